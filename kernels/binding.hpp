@@ -1,0 +1,70 @@
+// Host-independent side of the gateways: a host array is described by a small descriptor, and an
+// ArgumentReader binds a module's input list to typed views while checking the caller's contract.
+// The first breach is recorded and every later read returns an empty value, so a module's binder
+// reads straight through and the gateway reports the breach before anything is computed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lifecycle {
+
+enum class ElementClass { real_double, real_int32, other };
+
+// What the checks need to know about one host array.
+struct ArrayDescriptor {
+  ElementClass element = ElementClass::other;
+  std::int64_t count = 0;          // number of elements
+  const void* data = nullptr;      // first element (may be null when count is 0)
+};
+
+// A breach of a module's calling contract: identifier "module:reason" and a message that names
+// the input by number and name and says what was expected.
+struct ContractBreach {
+  std::string identifier;
+  std::string message;
+};
+
+class ArgumentReader {
+ public:
+  ArgumentReader(std::string_view module, std::span<const ArrayDescriptor> inputs)
+      : module_(module), inputs_(inputs) {}
+
+  // Checks the number of inputs and of requested outputs.
+  void expect_arity(std::int64_t n_inputs, std::int64_t max_outputs, std::int64_t requested_outputs);
+
+  // Scalars: exactly one element of the given class. Inputs are numbered from 1.
+  std::int32_t int32_scalar(int number, std::string_view name);
+  double double_scalar(int number, std::string_view name);
+
+  // Arrays of at least min_count elements of the given class; the view has min_count elements.
+  std::span<const double> doubles(int number, std::string_view name, std::int64_t min_count);
+  std::span<const std::int32_t> int32s(int number, std::string_view name, std::int64_t min_count);
+
+  // Records a breach "module:reason" with the message unless one is recorded already.
+  void fail(std::string_view reason, std::string message);
+  // fail() unless the condition holds; returns the condition. Callers that build a costly
+  // message test the condition themselves and call fail().
+  bool require(bool condition, std::string_view reason, std::string message);
+
+  // A grid that must be ascending (equal neighbours allowed; a NaN is not ascending).
+  void require_ascending(int number, std::string_view name, std::span<const double> grid);
+
+  bool ok() const { return !breach_; }
+  const std::optional<ContractBreach>& breach() const { return breach_; }
+
+  // "input 4 (n_asset)"
+  static std::string label(int number, std::string_view name);
+
+ private:
+  const ArrayDescriptor* input(int number, std::string_view name, ElementClass expected, const char* what);
+
+  std::string_view module_;
+  std::span<const ArrayDescriptor> inputs_;
+  std::optional<ContractBreach> breach_;
+};
+
+}  // namespace lifecycle

@@ -1,0 +1,102 @@
+// Host side of the gateways: turns the host's arrays into descriptors, creates real double outputs
+// and reports contract breaches and failures as host errors. Only gateway sources include this
+// header; the kernels and the computation routines never see the host.
+//
+// A host error leaves the gateway non-locally, so it is raised only from mexFunction's own frame,
+// after every C++ object of the call has been destroyed: the body runs inside run_guarded, which
+// turns a breach or an exception into a plain Failure record.
+#pragma once
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "kernels/binding.hpp"
+#include "mex.h"
+
+#if defined(_WIN32)
+#define LIFECYCLE_MEX_EXPORT __declspec(dllexport)
+#else
+#define LIFECYCLE_MEX_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace lifecycle::mex {
+
+inline ArrayDescriptor describe(const mxArray* array) {
+  ArrayDescriptor d;
+  if (array == nullptr) return d;
+  d.count = static_cast<std::int64_t>(mxGetNumberOfElements(array));
+  d.data = mxGetData(array);
+  const bool plain = !mxIsComplex(array) && !mxIsSparse(array);
+  if (plain && mxIsDouble(array)) d.element = ElementClass::real_double;
+  if (plain && mxIsInt32(array)) d.element = ElementClass::real_int32;
+  return d;
+}
+
+inline std::vector<ArrayDescriptor> describe_inputs(int nrhs, const mxArray* prhs[]) {
+  std::vector<ArrayDescriptor> inputs(static_cast<std::size_t>(nrhs > 0 ? nrhs : 0));
+  for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i] = describe(prhs[i]);
+  return inputs;
+}
+
+// A real double output with the given dimension vector, zero-filled by the host.
+inline mxArray* create_real_double(std::span<const mwSize> dims) {
+  return mxCreateNumericArray(static_cast<mwSize>(dims.size()), dims.data(), mxDOUBLE_CLASS, mxREAL);
+}
+
+inline std::span<double> data_of(mxArray* array) {
+  return {static_cast<double*>(mxGetData(array)), static_cast<std::size_t>(mxGetNumberOfElements(array))};
+}
+
+// The number of output slots a gateway may fill: the requested count, and one (the host's "ans")
+// when none was requested.
+inline int output_slots(int nlhs) { return nlhs > 0 ? nlhs : 1; }
+
+struct Failure {
+  char identifier[128] = "";
+  char message[1024] = "";
+};
+
+inline void record(Failure& failure, const char* identifier, const char* message) {
+  std::snprintf(failure.identifier, sizeof failure.identifier, "%s", identifier);
+  std::snprintf(failure.message, sizeof failure.message, "%s", message);
+}
+
+// Runs a gateway body that returns std::optional<ContractBreach>. Returns true on success;
+// otherwise fills failure. No exception leaves this function.
+template <class Body>
+bool run_guarded(const char* module, Failure& failure, Body&& body) noexcept {
+  char identifier[128];
+  try {
+    if (std::optional<ContractBreach> breach = body()) {
+      record(failure, breach->identifier.c_str(), breach->message.c_str());
+      return false;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    std::snprintf(identifier, sizeof identifier, "%s:outOfMemory", module);
+    record(failure, identifier, "not enough memory for the working storage of this call");
+  } catch (const std::exception& e) {
+    std::snprintf(identifier, sizeof identifier, "%s:internal", module);
+    record(failure, identifier, e.what());
+  } catch (...) {
+    std::snprintf(identifier, sizeof identifier, "%s:internal", module);
+    record(failure, identifier, "unexpected failure");
+  }
+  return false;
+}
+
+}  // namespace lifecycle::mex
+
+// Defines the module's exported gateway around a body
+//   std::optional<ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]).
+#define LIFECYCLE_DEFINE_GATEWAY(module_name, body)                                                  \
+  extern "C" LIFECYCLE_MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,             \
+                                                   const mxArray* prhs[]) {                          \
+    lifecycle::mex::Failure failure;                                                                 \
+    if (!lifecycle::mex::run_guarded(module_name, failure, [&] { return body(nlhs, plhs, nrhs, prhs); })) \
+      mexErrMsgIdAndTxt(failure.identifier, "%s", failure.message);                                  \
+  }

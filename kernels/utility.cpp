@@ -1,0 +1,22 @@
+#include "kernels/utility.hpp"
+
+namespace lifecycle {
+
+void row_max_with_index(std::span<const double> matrix, std::int64_t n_rows, std::int64_t n_columns,
+                        std::span<double> best, std::span<std::int32_t> best_column) {
+  for (std::int64_t r = 0; r < n_rows; ++r) {
+    best[r] = matrix[r];
+    best_column[r] = 0;
+  }
+  for (std::int64_t m = 1; m < n_columns; ++m) {
+    const double* column = matrix.data() + m * n_rows;
+    for (std::int64_t r = 0; r < n_rows; ++r) {
+      if (column[r] > best[r]) {
+        best[r] = column[r];
+        best_column[r] = static_cast<std::int32_t>(m);
+      }
+    }
+  }
+}
+
+}  // namespace lifecycle

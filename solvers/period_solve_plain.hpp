@@ -1,0 +1,30 @@
+// period_solve_plain: one backward-induction step of a period without an asset-tested transfer.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "kernels/binding.hpp"
+#include "solvers/period_solver.hpp"
+
+namespace lifecycle::plain {
+
+inline constexpr const char* module_name = "period_solve_plain";
+inline constexpr int n_inputs = 18;
+inline constexpr int n_outputs = 3;  // value, asset_choice, housing_choice
+
+// Consumption strictly below this is infeasible: the single-precision 1e-30 widened to double.
+inline constexpr double consumption_floor = static_cast<double>(1e-30f);
+
+using Inputs = PeriodProblem;
+
+// Binds the host's input list (continuation, asset_grid, choice_grid, n_asset, n_choice, income,
+// gross_return, sigma, log_consumption_scale, outlay, utility_scale, housing_grid, n_housing,
+// alpha, housing_shift, moving_cost, bracket_index, bracket_weight) and checks the contract.
+std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
+                                          Inputs& in);
+
+// Writes value, asset_choice and housing_choice for every state; decline_flag is not used.
+void solve_period(const PeriodSolution& solution, const Inputs& in);
+
+}  // namespace lifecycle::plain

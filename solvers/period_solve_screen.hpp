@@ -1,0 +1,38 @@
+// period_solve_screen: one backward-induction step of a period with an asset-tested transfer
+// offered at the choice points up to one threshold.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "kernels/binding.hpp"
+#include "solvers/period_solver.hpp"
+
+namespace lifecycle::screen {
+
+inline constexpr const char* module_name = "period_solve_screen";
+inline constexpr int n_inputs = 22;
+inline constexpr int n_outputs = 4;  // value, asset_choice, housing_choice, decline_flag
+
+// Consumption strictly below this is infeasible: the single-precision 1e-40 (a subnormal float)
+// widened to double.
+inline constexpr double consumption_floor = static_cast<double>(1e-40f);
+
+struct Inputs {
+  PeriodProblem problem;
+  std::int32_t threshold = 0;  // leading choice points that offer the transfer option
+  double transfer = 0.0;
+  double log_transfer_factor = 0.0;
+};
+
+// Binds the host's input list (continuation, asset_grid, choice_grid, threshold, a spare input
+// that is never read, n_asset, n_choice, income, log_consumption_scale, gross_return, transfer,
+// sigma, outlay, utility_scale, housing_grid, n_housing, alpha, housing_shift, moving_cost,
+// log_transfer_factor, bracket_index, bracket_weight) and checks the contract.
+std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
+                                          Inputs& in);
+
+void solve_period(const PeriodSolution& solution, const Inputs& in);
+
+}  // namespace lifecycle::screen

@@ -1,0 +1,42 @@
+// period_solve_tiered: one backward-induction step of a period with a two-tier asset-tested
+// transfer: a lower region with the transfer option, a middle band with a fixed extra amount and
+// an upper region with neither.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "kernels/binding.hpp"
+#include "solvers/period_solver.hpp"
+
+namespace lifecycle::tiered {
+
+inline constexpr const char* module_name = "period_solve_tiered";
+inline constexpr int n_inputs = 24;
+inline constexpr int n_outputs = 4;  // value, asset_choice, housing_choice, decline_flag
+
+// Consumption strictly below this is infeasible: the single-precision 1e-40 (a subnormal float)
+// widened to double.
+inline constexpr double consumption_floor = static_cast<double>(1e-40f);
+
+struct Inputs {
+  PeriodProblem problem;
+  std::int32_t threshold_low = 0;   // last choice point of the lower region
+  std::int32_t threshold_high = 0;  // last choice point of the middle band
+  double transfer = 0.0;
+  double band_transfer = 0.0;
+  double log_transfer_factor = 0.0;
+};
+
+// Binds the host's input list (continuation, asset_grid, choice_grid, threshold_low,
+// threshold_high, a spare input that is never read, n_asset, n_choice, income,
+// log_consumption_scale, gross_return, transfer, band_transfer, sigma, outlay, utility_scale,
+// housing_grid, n_housing, alpha, housing_shift, moving_cost, log_transfer_factor, bracket_index,
+// bracket_weight) and checks the contract.
+std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
+                                          Inputs& in);
+
+void solve_period(const PeriodSolution& solution, const Inputs& in);
+
+}  // namespace lifecycle::tiered

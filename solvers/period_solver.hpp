@@ -1,0 +1,61 @@
+// The one-period Bellman step shared by the three period solvers. For every current state (asset
+// node o, current housing j) it values every (next housing m, choice point S) pair, keeps the best
+// and reports the value and the choices. The solvers differ only in how the choice grid is split
+// between a transfer option, a middle band and the plain no-transfer option (TransferRegions).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace lifecycle {
+
+// Inputs common to the solvers, as 0-based views with 64-bit counts.
+struct PeriodProblem {
+  std::span<const double> continuation;         // n_asset x n_housing, leading dimension n_asset
+  std::span<const double> asset_grid;           // n_asset
+  std::span<const double> choice_grid;          // n_choice, ascending
+  std::span<const double> housing_grid;         // n_housing
+  std::span<const std::int32_t> bracket_index;  // n_choice; 1-based lower node, in 1 .. n_asset - 1
+  std::span<const double> bracket_weight;       // n_choice
+  std::int64_t n_asset = 0;
+  std::int64_t n_choice = 0;
+  std::int64_t n_housing = 0;
+  double income = 0.0;
+  double gross_return = 0.0;
+  double sigma = 0.0;
+  double log_consumption_scale = 0.0;
+  double outlay = 0.0;
+  double utility_scale = 0.0;
+  double alpha = 0.0;
+  double housing_shift = 0.0;
+  double moving_cost = 0.0;
+};
+
+// How the choice grid is cut. Points [0, lower_end) offer the transfer option against the
+// no-transfer option; points [lower_end, band_end) have the no-transfer cash plus band_transfer;
+// points from band_end on have the no-transfer cash only. Requires lower_end <= band_end.
+struct TransferRegions {
+  std::int64_t lower_end = 0;
+  std::int64_t band_end = 0;
+  double transfer = 0.0;
+  double band_transfer = 0.0;
+  double log_transfer_factor = 0.0;
+  // The column shortcut tests the transfer cash (transfer solvers) instead of the no-transfer cash.
+  bool shortcut_on_transfer_cash = false;
+};
+
+// Output views, n_asset * n_housing elements each at offset o + j * n_asset. decline_flag may be
+// empty for a solver without a transfer.
+struct PeriodSolution {
+  std::span<double> value;
+  std::span<double> asset_choice;
+  std::span<double> housing_choice;
+  std::span<double> decline_flag;
+};
+
+// Solves every state of the problem. Consumption strictly below consumption_floor is infeasible.
+// When n_asset or n_housing is below 1 nothing is written.
+void solve_period_problem(const PeriodProblem& problem, const TransferRegions& regions,
+                          double consumption_floor, const PeriodSolution& solution);
+
+}  // namespace lifecycle
