@@ -33,18 +33,31 @@ struct Avx2Lanes {
   static Real load_first(const double* p, int n) { return _mm256_maskload_pd(p, first_lanes(n)); }
   static void store_first(double* p, Real v, int n) { _mm256_maskstore_pd(p, first_lanes(n), v); }
 
+  // The table rows of the four lanes, loaded one by one and transposed: on the CPUs measured this is
+  // faster than one gather per column.
   static pow_lanes::LogRow<Avx2Lanes> log_row_of(Bits i) {
-    const __m256i at = reinterpret_cast<__m256i>(i * pow_tables::log_row);
+    alignas(32) std::uint64_t row[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row), reinterpret_cast<__m256i>(i));
     const double* table = pow_tables::log_table;
-    return {_mm256_i64gather_pd(table + pow_tables::log_invc, at, 8),
-            _mm256_i64gather_pd(table + pow_tables::log_logc, at, 8),
-            _mm256_i64gather_pd(table + pow_tables::log_logctail, at, 8)};
+    const auto load_row = [&](int lane) { return _mm256_load_pd(table + pow_tables::log_row * row[lane]); };
+    const __m256d r0 = load_row(0), r1 = load_row(1), r2 = load_row(2), r3 = load_row(3);
+    // Columns 0 and 2 of rows 0, 1 and of rows 2, 3; likewise columns 1 and 3.
+    const __m256d even01 = _mm256_unpacklo_pd(r0, r1), odd01 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d even23 = _mm256_unpacklo_pd(r2, r3), odd23 = _mm256_unpackhi_pd(r2, r3);
+    static_assert(pow_tables::log_invc == 0 && pow_tables::log_logc == 2 && pow_tables::log_logctail == 3);
+    return {_mm256_permute2f128_pd(even01, even23, 0x20), _mm256_permute2f128_pd(even01, even23, 0x31),
+            _mm256_permute2f128_pd(odd01, odd23, 0x31)};
   }
   static pow_lanes::ExpPair<Avx2Lanes> exp_pair_of(Bits j) {
-    const __m256i at = reinterpret_cast<__m256i>(j * 2);
-    const auto* table = reinterpret_cast<const long long*>(pow_tables::exp_table);
-    return {_mm256_castsi256_pd(_mm256_i64gather_epi64(table, at, 8)),
-            reinterpret_cast<Bits>(_mm256_i64gather_epi64(table + 1, at, 8))};
+    alignas(32) std::uint64_t pair[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pair), reinterpret_cast<__m256i>(j));
+    const double* table = reinterpret_cast<const double*>(pow_tables::exp_table);
+    const auto two = [&](int low, int high) {  // [tail, scale bits] of lanes low | high
+      return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(table + 2 * pair[low])),
+                                  _mm_load_pd(table + 2 * pair[high]), 1);
+    };
+    const __m256d lanes02 = two(0, 2), lanes13 = two(1, 3);
+    return {_mm256_unpacklo_pd(lanes02, lanes13), as_bits(_mm256_unpackhi_pd(lanes02, lanes13))};
   }
 };
 
