@@ -33,6 +33,19 @@ struct ExpPair {
   typename S::Bits scale_bits;
 };
 
+// The three stages of one block, so that pow_run can keep three blocks in flight: the table rows
+// of x, then y log x, then the exponential.
+template <class S>
+struct LogInputs {
+  typename S::Real x, z, kd;  // x = 2^kd z
+  LogRow<S> c;
+};
+
+template <class S>
+struct ExpInputs {
+  typename S::Real x, ehi, elo;  // y log x = ehi + elo
+};
+
 template <class S>
 struct PowLanes {
   typename S::Real value;
@@ -45,17 +58,13 @@ inline constexpr double exp_rescale_below = -0x1.fffffffffffffp+8;
 inline constexpr double exp_kernel_max = 709.0;
 inline constexpr double exp_kernel_min_magnitude = 0x1p-54;
 
-// x^y for positive normal x and 2^-65 <= |y| < 2^63 (the caller checks y). Lanes outside the range
-// where glibc takes its main path (x not positive normal; y log x tiny, at or below -512, or near
-// overflow) hold an unspecified value and are cleared in in_kernel; their table indices stay in
-// range whatever x is.
+// x = 2^k z with z in [log_offset, 2 log_offset), and the table row of the subinterval of z. The
+// row index stays in range whatever x is.
 template <class S>
-inline PowLanes<S> pow_lanes(typename S::Real x, typename S::Real y) {
+inline LogInputs<S> log_table_stage(typename S::Real x) {
   using Real = typename S::Real;
   using Bits = typename S::Bits;
   namespace t = pow_tables;
-
-  // log x = k ln2 + log c + log1p(z/c - 1), x = 2^k z, in two parts hi + lo.
   const Bits ix = S::as_bits(x);
   const Bits tmp = ix - t::log_offset;
   const Bits i = (tmp >> (52 - t::log_table_bits)) & ((1u << t::log_table_bits) - 1);
@@ -63,13 +72,18 @@ inline PowLanes<S> pow_lanes(typename S::Real x, typename S::Real y) {
   // k from the 12-bit exponent field: flipping its top bit gives k + 2048 >= 0, which the
   // round-shift trick turns into the double k exactly.
   const Real kd = S::as_real(((tmp >> 52) ^ 0x800) | 0x4330000000000000) - 0x1.00000000008p52;
-  const Real z = S::as_real(iz);
-  const LogRow<S> c = S::log_row_of(i);
+  return {x, S::as_real(iz), kd, S::log_row_of(i)};
+}
 
-  const Real r = S::fma(z, c.invc, S::splat(-1.0));  // exact: 1/c has few significant bits
-  const Real t1 = S::fma(kd, S::splat(t::ln2_hi), c.logc);
+// log x = k ln2 + log c + log1p(z/c - 1) in two parts hi + lo, times y.
+template <class S>
+inline ExpInputs<S> log_stage(const LogInputs<S>& in, typename S::Real y) {
+  using Real = typename S::Real;
+  namespace t = pow_tables;
+  const Real r = S::fma(in.z, in.c.invc, S::splat(-1.0));  // exact: 1/c has few significant bits
+  const Real t1 = S::fma(in.kd, S::splat(t::ln2_hi), in.c.logc);
   const Real t2 = t1 + r;
-  const Real lo1 = S::fma(kd, S::splat(t::ln2_lo), c.logctail);
+  const Real lo1 = S::fma(in.kd, S::splat(t::ln2_lo), in.c.logctail);
   const Real lo2 = t1 - t2 + r;
   const Real ar = r * t::log_a0;
   const Real ar2 = r * ar;
@@ -84,63 +98,95 @@ inline PowLanes<S> pow_lanes(typename S::Real x, typename S::Real y) {
   const Real lo = S::fma(ar3, poly, lo1 + lo2 + lo3 + lo4);
   const Real log_hi = hi + lo;
   const Real log_lo = hi - log_hi + lo;
-
-  // y log x = ehi + elo.
   const Real ehi = y * log_hi;
-  const Real elo = S::fma(y, log_lo, S::fma(y, log_hi, -ehi));
+  return {in.x, ehi, S::fma(y, log_lo, S::fma(y, log_hi, -ehi))};
+}
 
-  // exp(ehi + elo) = 2^(k/128) exp(r), |r| <= ln2 / 256.
-  const Real shifted = S::fma(ehi, S::splat(t::inv_ln2_n), S::splat(t::round_shift));
+// exp(ehi + elo) = 2^(k/128) exp(r), |r| <= ln2 / 256. Lanes outside the range where glibc takes
+// its main path (x not positive normal; y log x tiny, at or below -512, or near overflow) hold an
+// unspecified value and are cleared in in_kernel.
+template <class S>
+inline PowLanes<S> exp_stage(const ExpInputs<S>& in) {
+  using Real = typename S::Real;
+  using Bits = typename S::Bits;
+  namespace t = pow_tables;
+  const Real shifted = S::fma(in.ehi, S::splat(t::inv_ln2_n), S::splat(t::round_shift));
   const Bits ki = S::as_bits(shifted);
   const Real kn = shifted - t::round_shift;
-  const Real re = S::fma(kn, S::splat(t::neg_ln2_lo_n), S::fma(kn, S::splat(t::neg_ln2_hi_n), ehi)) + elo;
+  const Real r = S::fma(kn, S::splat(t::neg_ln2_lo_n), S::fma(kn, S::splat(t::neg_ln2_hi_n), in.ehi)) + in.elo;
   const ExpPair<S> p = S::exp_pair_of(ki & ((1u << t::exp_table_bits) - 1));
   const Real scale = S::as_real(p.scale_bits + (ki << (52 - t::exp_table_bits)));
-  const Real re2 = re * re;
-  const Real c23 = S::fma(re, S::splat(t::exp_c3), S::splat(t::exp_c2));
-  const Real c45 = S::fma(re, S::splat(t::exp_c5), S::splat(t::exp_c4));
-  const Real em1 = S::fma(re2 * re2, c45, S::fma(re2, c23, p.tail + re));
+  const Real r2 = r * r;
+  const Real c23 = S::fma(r, S::splat(t::exp_c3), S::splat(t::exp_c2));
+  const Real c45 = S::fma(r, S::splat(t::exp_c5), S::splat(t::exp_c4));
+  const Real em1 = S::fma(r2 * r2, c45, S::fma(r2, c23, p.tail + r));
 
   const auto in_kernel =
-      S::both(S::both(S::at_least(x, DBL_MIN), S::at_most(x, DBL_MAX)),
-              S::both(S::at_least(S::abs(ehi), exp_kernel_min_magnitude),
-                      S::both(S::at_least(ehi, exp_rescale_below), S::at_most(ehi, exp_kernel_max))));
+      S::both(S::both(S::at_least(in.x, DBL_MIN), S::at_most(in.x, DBL_MAX)),
+              S::both(S::at_least(S::abs(in.ehi), exp_kernel_min_magnitude),
+                      S::both(S::at_least(in.ehi, exp_rescale_below), S::at_most(in.ehi, exp_kernel_max))));
   return {S::fma(scale, em1, scale), in_kernel};
 }
 
-// out[lane] = std::pow(x[lane], y) for the lanes set in `lanes`.
+// x^y for 2^-65 <= |y| < 2^63 (the caller checks y), valid in the lanes set in in_kernel.
 template <class S>
-inline void pow_fallback_lanes(typename S::Real x, double y, unsigned lanes, double* out) {
-  alignas(64) double xs[S::width];
-  S::store(xs, x);
-  for (; lanes != 0; lanes &= lanes - 1) {
-    const int lane = __builtin_ctz(lanes);
-    out[lane] = std::pow(xs[lane], y);
+inline PowLanes<S> pow_lanes(typename S::Real x, typename S::Real y) {
+  return exp_stage<S>(log_stage<S>(log_table_stage<S>(x), y));
+}
+
+// Stores the first `count` lanes of a finished block at out, those outside the kernel from
+// std::pow.
+template <class S>
+inline void store_block(const ExpInputs<S>& in, double y, double* out, int count = S::width) {
+  const PowLanes<S> p = exp_stage<S>(in);
+  if constexpr (S::width > 1) {
+    if (count < S::width) {
+      S::store_first(out, p.value, count);
+    } else {
+      S::store(out, p.value);
+    }
+  } else {
+    S::store(out, p.value);
+  }
+  unsigned fallback = ~S::lane_bits(p.in_kernel) & ((1u << count) - 1);
+  if (fallback != 0) [[unlikely]] {
+    alignas(64) double xs[S::width];
+    S::store(xs, in.x);
+    for (; fallback != 0; fallback &= fallback - 1) {
+      const int lane = __builtin_ctz(fallback);
+      out[lane] = std::pow(xs[lane], y);
+    }
   }
 }
 
-// out[i] = x[i]^y for i < n, in blocks of S::width; out may be x itself.
+// out[i] = x[i]^y for i < n, in blocks of S::width. out may be x itself: every block is loaded
+// before anything is stored to it, and std::pow gets the x held in registers.
 template <class S>
 inline void pow_run(const double* x, std::int64_t n, double y, double* out) {
-  constexpr unsigned all_lanes = (1u << S::width) - 1;
+  constexpr int w = S::width;
   const typename S::Real yv = S::splat(y);
   std::int64_t i = 0;
-  for (; i + S::width <= n; i += S::width) {
-    const typename S::Real xv = S::load(x + i);
-    const PowLanes<S> p = pow_lanes<S>(xv, yv);
-    S::store(out + i, p.value);
-    const unsigned fallback = ~S::lane_bits(p.in_kernel) & all_lanes;
-    if (fallback != 0) [[unlikely]] pow_fallback_lanes<S>(xv, y, fallback, out + i);
-  }
-  if constexpr (S::width > 1) {
-    const int rest = static_cast<int>(n - i);
-    if (rest > 0) {
-      const typename S::Real xv = S::load_first(x + i, rest);
-      const PowLanes<S> p = pow_lanes<S>(xv, yv);
-      S::store_first(out + i, p.value, rest);
-      const unsigned fallback = ~S::lane_bits(p.in_kernel) & ((1u << rest) - 1);
-      if (fallback != 0) pow_fallback_lanes<S>(xv, y, fallback, out + i);
+  if (n >= 3 * w) {
+    // Three blocks in flight: the table rows of block i + 2, the logarithm of block i + 1 and the
+    // exponential of block i, so that the table loads and the two long dependency chains of
+    // neighbouring blocks overlap instead of queueing one after the other.
+    LogInputs<S> rows = log_table_stage<S>(S::load(x + w));
+    ExpInputs<S> logs = log_stage<S>(log_table_stage<S>(S::load(x)), yv);
+    for (; i + 3 * w <= n; i += w) {
+      const LogInputs<S> next_rows = log_table_stage<S>(S::load(x + i + 2 * w));
+      const ExpInputs<S> next_logs = log_stage<S>(rows, yv);
+      store_block<S>(logs, y, out + i);
+      logs = next_logs;
+      rows = next_rows;
     }
+    store_block<S>(logs, y, out + i);
+    store_block<S>(log_stage<S>(rows, yv), y, out + i + w);
+    i += 2 * w;
+  }
+  for (; i + w <= n; i += w) store_block<S>(log_stage<S>(log_table_stage<S>(S::load(x + i)), yv), y, out + i);
+  if constexpr (w > 1) {
+    const int rest = static_cast<int>(n - i);
+    if (rest > 0) store_block<S>(log_stage<S>(log_table_stage<S>(S::load_first(x + i, rest)), yv), y, out + i, rest);
   }
 }
 
