@@ -10,11 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace lifecycle {
+
+// Test names and messages show the path by name.
+void PrintTo(PowPath path, std::ostream* os) { *os << pow_path_name(path); }
+
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -22,6 +27,10 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr PowPath kernel_paths[] = {PowPath::scalar, PowPath::avx2, PowPath::avx512};
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+std::string path_test_name(const ::testing::TestParamInfo<PowPath>& info) {
+  return std::string(pow_path_name(info.param));
+}
 
 std::string hex(double v) {
   char text[40];
@@ -132,10 +141,48 @@ TEST_P(ExactPowPath, MatchesLibmAtTheEdgesOfTheMainPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ExactPowPath, ::testing::ValuesIn(kernel_paths),
-                         [](const ::testing::TestParamInfo<PowPath>& info) {
-                           return std::string(pow_path_name(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, ExactPowPath, ::testing::ValuesIn(kernel_paths), path_test_name);
+
+// Arguments on which one fused multiply-add of glibc's FMA pow, evaluated unfused, changes the
+// result (the computation of r, the low part of r^2/2, the low part of y log x, the exponential's
+// polynomial and the final scaling), and on which glibc's FMA pow is misrounded; with the bits it
+// returns. These hold on any host with FMA, whatever its std::pow.
+class ExactPowKernel : public ::testing::TestWithParam<PowPath> {
+ protected:
+  void SetUp() override {
+    if (!pow_path_available(GetParam())) {
+      GTEST_SKIP() << "this CPU (as the C library reports it) cannot run the " << pow_path_name(GetParam()) << " path";
+    }
+  }
+};
+
+TEST_P(ExactPowKernel, GivesGlibcFmaBitsWhereTheFusedStepsMatter) {
+  struct Case {
+    double x, y;
+    std::uint64_t glibc_fma_bits;
+  };
+  const Case cases[] = {
+      {0x1.48f252cce7fd6p-4, -0x1.cc7522268acc2p+2, 0x41921429e0a1c5c0},
+      {0x1.a8d6e59f888bdp-113, -0x1.8366ca7009d16p+1, 0x552bb00707c2d3f1},
+      {0x1.9a56253d5952p-24, -0x1.23p+3, 0x4d30ae93194e5dce},
+      {0x1.c2e8e39ff0c4cp-22, -0x1.e46269909795ep+2, 0x49f40e6b5f106316},
+      {0x1.aafa9309c23fcp-67, -0x1.f30a8168fbd5ap+1, 0x50143e7cae6de199},
+      {3.53125, 1.5224609375, 0x401b4e5c9186bea1},
+      {0.7900390625, 0.171875, 0x3feebacda46900a1},
+      {3.19140625, -0.6171875, 0x3fdf4521c475b4b7},
+  };
+  for (const Case& c : cases) {
+    // Alone, and in every lane of a block of ordinary bases.
+    for (std::size_t lane = 0; lane < 9; ++lane) {
+      std::vector<double> x(lane + 1, 1.7), out(x.size());
+      x[lane] = c.x;
+      exact_pow_n_on(GetParam(), x, c.y, out);
+      EXPECT_EQ(bits(out[lane]), c.glibc_fma_bits) << "pow(" << hex(c.x) << ", " << hex(c.y) << ") in lane " << lane;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExactPowKernel, ::testing::ValuesIn(kernel_paths), path_test_name);
 
 // The forms must agree with each other on any host with FMA, also where std::pow is another
 // library: that is what makes the solvers' results independent of the path that ran. The scalar
