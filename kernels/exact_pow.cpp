@@ -55,6 +55,18 @@ void pow_n_libm(std::span<const double> x, double y, std::span<double> out) {
   for (std::size_t i = 0; i < x.size(); ++i) out[i] = std::pow(x[i], y);
 }
 
+// out[i] = x[i]^y on `path`, which the CPU can run.
+void pow_n_on(PowPath path, std::span<const double> x, double y, std::span<double> out) {
+  if (!exponent_in_kernel_range(y)) path = PowPath::libm;
+  const auto n = static_cast<std::int64_t>(x.size());
+  switch (path) {
+    case PowPath::libm: pow_n_libm(x, y, out); break;
+    case PowPath::scalar: pow_paths::pow_n_scalar(x.data(), n, y, out.data()); break;
+    case PowPath::avx2: pow_paths::pow_n_avx2(x.data(), n, y, out.data()); break;
+    case PowPath::avx512: pow_paths::pow_n_avx512(x.data(), n, y, out.data()); break;
+  }
+}
+
 }  // namespace
 
 bool pow_path_available(PowPath path) {
@@ -88,18 +100,11 @@ double exact_pow(double x, double y) {
 }
 
 void exact_pow_n(std::span<const double> x, double y, std::span<double> out) {
-  exact_pow_n_on(active_pow_path(), x, y, out);
+  pow_n_on(active_pow_path(), x, y, out);
 }
 
 void exact_pow_n_on(PowPath path, std::span<const double> x, double y, std::span<double> out) {
-  if (!exponent_in_kernel_range(y)) path = PowPath::libm;
-  const auto n = static_cast<std::int64_t>(x.size());
-  switch (path) {
-    case PowPath::libm: pow_n_libm(x, y, out); break;
-    case PowPath::scalar: pow_paths::pow_n_scalar(x.data(), n, y, out.data()); break;
-    case PowPath::avx2: pow_paths::pow_n_avx2(x.data(), n, y, out.data()); break;
-    case PowPath::avx512: pow_paths::pow_n_avx512(x.data(), n, y, out.data()); break;
-  }
+  pow_n_on(pow_path_available(path) ? path : active_pow_path(), x, y, out);
 }
 
 bool host_pow_is_fma_variant() {

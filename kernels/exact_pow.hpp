@@ -1,11 +1,12 @@
 // x^y with exactly the bits of glibc's FMA pow (the variant glibc 2.28 and later selects on CPUs
 // with FMA, and what std::pow returns there), vectorised for the period solvers.
 //
-// On a CPU with FMA every form below gives glibc's FMA pow bit for bit, whatever the operating
-// system or C library, so a result never depends on which form ran. Arguments outside glibc's
-// main path (x not positive normal, results that underflow or come near overflow, exponents
-// beyond 2^-65 <= |y| < 2^63) are passed to std::pow one by one. On a CPU without FMA every form
-// is std::pow.
+// On a CPU with FMA every form below computes glibc's FMA pow itself, so its bits do not depend on
+// the form that ran, nor on the operating system or C library, for every argument glibc takes
+// through its main path: positive normal x, 2^-65 <= |y| < 2^63, and y log x in (-512, 709] but
+// not below 2^-54 in magnitude, which covers the solvers' arguments. The other arguments (zero,
+// negative, subnormal or non-finite bases, other exponents, results that underflow or come near
+// overflow) are passed to std::pow one by one. On a CPU without FMA every form is std::pow.
 #pragma once
 
 #include <span>
@@ -28,7 +29,8 @@ double exact_pow(double x, double y);
 // out[i] = x[i]^y on the active path; out.size() == x.size(), and out may be x itself.
 void exact_pow_n(std::span<const double> x, double y, std::span<double> out);
 
-// exact_pow_n on a given path, which must be available; for tests and benchmarks.
+// exact_pow_n on a given path, for tests and benchmarks; a path the CPU cannot run is replaced by
+// the active one.
 void exact_pow_n_on(PowPath path, std::span<const double> x, double y, std::span<double> out);
 
 // Whether std::pow is glibc's FMA variant, judged by arguments on which it differs from glibc's
