@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "kernels/utility.hpp"
@@ -181,11 +182,24 @@ class PeriodStep {
 }  // namespace
 
 void solve_period_problem(const PeriodProblem& problem, const TransferRegions& regions,
-                          double consumption_floor, const PeriodSolution& solution) {
+                          double consumption_floor, const PeriodSolution& solution, std::int64_t threads) {
   if (problem.n_housing < 1 || problem.n_asset < 1) return;
   const PeriodStep step(problem, regions, consumption_floor);
-  Workspace workspace = step.make_workspace();
-  step.solve_states(0, problem.n_asset * problem.n_housing, workspace, solution);
+  const std::int64_t states = problem.n_asset * problem.n_housing;
+  const std::int64_t blocks = std::clamp<std::int64_t>(threads, 1, states);
+  // Every workspace is allocated here, on the calling thread, so an allocation failure surfaces
+  // before any thread starts; the threads themselves cannot fail.
+  std::vector<Workspace> workspaces;
+  workspaces.reserve(blocks);
+  for (std::int64_t b = 0; b < blocks; ++b) workspaces.push_back(step.make_workspace());
+  const auto block_start = [&](std::int64_t b) { return states * b / blocks; };
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(blocks - 1);
+    for (std::int64_t b = 1; b < blocks; ++b)
+      workers.emplace_back([&, b] { step.solve_states(block_start(b), block_start(b + 1), workspaces[b], solution); });
+    step.solve_states(block_start(0), block_start(1), workspaces[0], solution);
+  }  // the workers join here
 }
 
 }  // namespace lifecycle
