@@ -1,5 +1,6 @@
 // AVX-512 form of exact_pow, eight lanes. Compiled with -mavx512f -mavx2 -mfma; reached only on
 // CPUs with all three.
+
 // GCC 12's AVX-512 intrinsics start several shuffles from _mm512_undefined_pd(), which -Wall
 // reports as maybe uninitialised once inlined; every lane of every result here is defined.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"

@@ -66,12 +66,22 @@ std::vector<double> log_uniform_bases(std::mt19937_64& rng, std::size_t n, doubl
   return x;
 }
 
-class ExactPowPath : public ::testing::TestWithParam<PowPath> {
+// A kernel path, skipped where the CPU cannot run it.
+class ExactPowKernel : public ::testing::TestWithParam<PowPath> {
  protected:
   void SetUp() override {
     if (!pow_path_available(GetParam())) {
       GTEST_SKIP() << "this CPU (as the C library reports it) cannot run the " << pow_path_name(GetParam()) << " path";
     }
+  }
+};
+
+// A kernel path compared with std::pow, skipped also where std::pow is not glibc's FMA pow.
+class ExactPowPath : public ExactPowKernel {
+ protected:
+  void SetUp() override {
+    ExactPowKernel::SetUp();
+    if (IsSkipped()) return;
     if (!host_pow_is_fma_variant()) {
       GTEST_SKIP() << "std::pow here is not glibc's FMA pow, so bit identity with it is not expected";
     }
@@ -147,15 +157,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExactPowPath, ::testing::ValuesIn(kernel_paths),
 // result (the computation of r, the low part of r^2/2, the low part of y log x, the exponential's
 // polynomial and the final scaling), and on which glibc's FMA pow is misrounded; with the bits it
 // returns. These hold on any host with FMA, whatever its std::pow.
-class ExactPowKernel : public ::testing::TestWithParam<PowPath> {
- protected:
-  void SetUp() override {
-    if (!pow_path_available(GetParam())) {
-      GTEST_SKIP() << "this CPU (as the C library reports it) cannot run the " << pow_path_name(GetParam()) << " path";
-    }
-  }
-};
-
 TEST_P(ExactPowKernel, GivesGlibcFmaBitsWhereTheFusedStepsMatter) {
   struct Case {
     double x, y;
