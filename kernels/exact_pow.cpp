@@ -109,14 +109,18 @@ void exact_pow_n_on(PowPath path, std::span<const double> x, double y, std::span
 
 bool host_pow_is_fma_variant() {
   // Arguments on which glibc's FMA pow is off by just over half an ulp, where its other variants
-  // and correctly rounded libraries give the neighbouring double.
+  // and correctly rounded libraries give the neighbouring double; then two on which the result
+  // changes if the compiler that built glibc had not fused the exponential's polynomial step or
+  // its final scaling.
   struct Probe {
     double x, y;
     std::uint64_t fma_bits;
   };
-  static constexpr std::array<Probe, 3> probes = {{{3.53125, 1.5224609375, 0x401b4e5c9186bea1},
+  static constexpr std::array<Probe, 5> probes = {{{3.53125, 1.5224609375, 0x401b4e5c9186bea1},
                                                    {0.7900390625, 0.171875, 0x3feebacda46900a1},
-                                                   {3.19140625, -0.6171875, 0x3fdf4521c475b4b7}}};
+                                                   {3.19140625, -0.6171875, 0x3fdf4521c475b4b7},
+                                                   {0x1.c2e8e39ff0c4cp-22, -0x1.e46269909795ep+2, 0x49f40e6b5f106316},
+                                                   {0x1.aafa9309c23fcp-67, -0x1.f30a8168fbd5ap+1, 0x50143e7cae6de199}}};
   for (const Probe& probe : probes) {
     // volatile: the compiler would otherwise evaluate pow itself, correctly rounded.
     volatile double x = probe.x;
