@@ -44,20 +44,12 @@ PowPath choose_path() {
   return widest;
 }
 
-// glibc's main path needs 2^-65 <= |y| < 2^63; other exponents (zero, tiny, huge, inf, NaN) are
-// settled by its special cases, which std::pow runs.
-bool exponent_in_kernel_range(double y) {
-  const std::uint64_t top = (std::bit_cast<std::uint64_t>(y) >> 52) & 0x7ff;
-  return top - 0x3be < 0x43e - 0x3be;
-}
-
 void pow_n_libm(std::span<const double> x, double y, std::span<double> out) {
   for (std::size_t i = 0; i < x.size(); ++i) out[i] = std::pow(x[i], y);
 }
 
 // out[i] = x[i]^y on `path`, which the CPU can run.
 void pow_n_on(PowPath path, std::span<const double> x, double y, std::span<double> out) {
-  if (!exponent_in_kernel_range(y)) path = PowPath::libm;
   const auto n = static_cast<std::int64_t>(x.size());
   switch (path) {
     case PowPath::libm: pow_n_libm(x, y, out); break;
@@ -94,8 +86,10 @@ PowPath active_pow_path() {
   return path;
 }
 
+PowPath runnable_pow_path(PowPath path) { return pow_path_available(path) ? path : active_pow_path(); }
+
 double exact_pow(double x, double y) {
-  if (active_pow_path() == PowPath::libm || !exponent_in_kernel_range(y)) return std::pow(x, y);
+  if (active_pow_path() == PowPath::libm) return std::pow(x, y);
   return pow_paths::pow_scalar(x, y);
 }
 
@@ -104,7 +98,7 @@ void exact_pow_n(std::span<const double> x, double y, std::span<double> out) {
 }
 
 void exact_pow_n_on(PowPath path, std::span<const double> x, double y, std::span<double> out) {
-  pow_n_on(pow_path_available(path) ? path : active_pow_path(), x, y, out);
+  pow_n_on(runnable_pow_path(path), x, y, out);
 }
 
 bool host_pow_is_fma_variant() {

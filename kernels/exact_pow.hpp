@@ -22,6 +22,8 @@ enum class PowPath { libm, scalar, avx2, avx512 };
 PowPath active_pow_path();
 bool pow_path_available(PowPath path);  // libm always; the others need FMA (and AVX2, AVX-512F)
 std::string_view pow_path_name(PowPath path);
+// `path` where the CPU can run it, else the active path.
+PowPath runnable_pow_path(PowPath path);
 
 // x^y; the scalar form of exact_pow_n, same bits.
 double exact_pow(double x, double y);

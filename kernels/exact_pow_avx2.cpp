@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "kernels/exact_pow_choice_column.hpp"
 #include "kernels/exact_pow_lanes.hpp"
 #include "kernels/exact_pow_paths.hpp"
 
@@ -11,6 +12,7 @@ namespace {
 
 struct Avx2Lanes {
   static constexpr int width = 4;
+  static constexpr bool has_pow_kernel = true;
   using Real = __m256d;
   using Bits = std::uint64_t __attribute__((vector_size(32)));
   using Mask = __m256d;
@@ -21,6 +23,10 @@ struct Avx2Lanes {
   static Mask at_least(Real a, double bound) { return _mm256_cmp_pd(a, splat(bound), _CMP_GE_OQ); }
   static Mask at_most(Real a, double bound) { return _mm256_cmp_pd(a, splat(bound), _CMP_LE_OQ); }
   static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
+  static Mask and_not(Mask a, Mask b) { return _mm256_andnot_pd(a, b); }
+  static Mask less(Real a, Real b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  static Mask greater(Real a, Real b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static Real select(Mask m, Real a, Real b) { return _mm256_blendv_pd(b, a, m); }
   static unsigned lane_bits(Mask m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
   static Bits as_bits(Real a) { return reinterpret_cast<Bits>(a); }
   static Real as_real(Bits a) { return reinterpret_cast<Real>(a); }
@@ -64,7 +70,11 @@ struct Avx2Lanes {
 }  // namespace
 
 void pow_n_avx2(const double* x, std::int64_t n, double y, double* out) {
-  pow_lanes::pow_run<Avx2Lanes>(x, n, y, out);
+  pow_lanes::pow_n<Avx2Lanes>(x, n, y, out);
+}
+
+void fold_choice_column_avx2(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best) {
+  column_lanes::fold_choice_column<Avx2Lanes>(k, column, best);
 }
 
 }  // namespace lifecycle::pow_paths

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "kernels/exact_pow_choice_column.hpp"
 #include "kernels/exact_pow_lanes.hpp"
 #include "kernels/exact_pow_paths.hpp"
 
@@ -17,6 +18,7 @@ namespace {
 
 struct Avx512Lanes {
   static constexpr int width = 8;
+  static constexpr bool has_pow_kernel = true;
   using Real = __m512d;
   using Bits = std::uint64_t __attribute__((vector_size(64)));
   using Mask = __mmask8;
@@ -27,6 +29,10 @@ struct Avx512Lanes {
   static Mask at_least(Real a, double bound) { return _mm512_cmp_pd_mask(a, splat(bound), _CMP_GE_OQ); }
   static Mask at_most(Real a, double bound) { return _mm512_cmp_pd_mask(a, splat(bound), _CMP_LE_OQ); }
   static Mask both(Mask a, Mask b) { return static_cast<Mask>(a & b); }
+  static Mask and_not(Mask a, Mask b) { return static_cast<Mask>(~a & b); }
+  static Mask less(Real a, Real b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+  static Mask greater(Real a, Real b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+  static Real select(Mask m, Real a, Real b) { return _mm512_mask_blend_pd(m, b, a); }
   static unsigned lane_bits(Mask m) { return m; }
   static Bits as_bits(Real a) { return reinterpret_cast<Bits>(a); }
   static Real as_real(Bits a) { return reinterpret_cast<Real>(a); }
@@ -78,7 +84,11 @@ struct Avx512Lanes {
 }  // namespace
 
 void pow_n_avx512(const double* x, std::int64_t n, double y, double* out) {
-  pow_lanes::pow_run<Avx512Lanes>(x, n, y, out);
+  pow_lanes::pow_n<Avx512Lanes>(x, n, y, out);
+}
+
+void fold_choice_column_avx512(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best) {
+  column_lanes::fold_choice_column<Avx512Lanes>(k, column, best);
 }
 
 }  // namespace lifecycle::pow_paths

@@ -4,14 +4,15 @@
 // calls plus the a*b + c that the compiler contracted, read off the machine code); every other
 // operation is rounded on its own, as this project builds with -ffp-contract=off.
 //
-// Included only by the per-instruction-set sources, each with its lane type in an unnamed
-// namespace: every template here is then instantiated with internal linkage, and no code compiled
-// for a wider instruction set can be merged into code that runs on a narrower one.
+// Included only by sources that define their lane type in an unnamed namespace (the
+// per-instruction-set sources): every template here is then instantiated with internal linkage,
+// and no code compiled for a wider instruction set can be merged into code that runs on a
+// narrower one.
 //
 // A lane type S provides: width; Real (doubles) and Bits (unsigned 64-bit lanes) with the usual
 // arithmetic operators; Mask and lane_bits(Mask); splat, fma, abs, at_least, at_most, both, as_bits,
 // as_real; log_row_of(Bits i) and exp_pair_of(Bits j), the table lookups; load/store and, for
-// width > 1, load_first/store_first of the first n lanes.
+// width > 1, load_first/store_first of the first n lanes (the other lanes of a load are zero).
 #pragma once
 
 #include <cfloat>
@@ -134,35 +135,92 @@ inline PowLanes<S> pow_lanes(typename S::Real x, typename S::Real y) {
   return exp_stage<S>(log_stage<S>(log_table_stage<S>(x), y));
 }
 
-// Stores the first `count` lanes of a finished block at out, those outside the kernel from
-// std::pow.
+// Bits of the first `count` lanes, as S::lane_bits reports lanes.
 template <class S>
-inline void store_block(const ExpInputs<S>& in, double y, double* out, int count = S::width) {
-  const PowLanes<S> p = exp_stage<S>(in);
+inline unsigned first_lane_bits(int count) {
+  return (1u << count) - 1;
+}
+
+// Lanes of the block that starts at element i of n: S::width but in the last block.
+template <class S>
+inline int lanes_from(std::int64_t i, std::int64_t n) {
+  return n - i < S::width ? static_cast<int>(n - i) : S::width;
+}
+
+// The first `count` lanes at p (all of them when count is S::width); other lanes are not read.
+template <class S>
+inline typename S::Real load_lanes(const double* p, int count) {
+  if constexpr (S::width > 1) {
+    if (count < S::width) return S::load_first(p, count);
+  }
+  return S::load(p);
+}
+
+// Stores the first `count` lanes of v at p; other lanes are not written.
+template <class S>
+inline void store_lanes(double* p, typename S::Real v, int count) {
   if constexpr (S::width > 1) {
     if (count < S::width) {
-      S::store_first(out, p.value, count);
-    } else {
-      S::store(out, p.value);
+      S::store_first(p, v, count);
+      return;
     }
-  } else {
-    S::store(out, p.value);
   }
-  unsigned fallback = ~S::lane_bits(p.in_kernel) & ((1u << count) - 1);
-  if (fallback != 0) [[unlikely]] {
+  S::store(p, v);
+}
+
+// value with the lanes set in `lanes` replaced by std::pow of x's lane and y.
+template <class S>
+inline typename S::Real with_std_pow(typename S::Real value, typename S::Real x, double y, unsigned lanes) {
+  if constexpr (S::width == 1) {
+    return lanes != 0 ? std::pow(x, y) : value;
+  } else {
     alignas(64) double xs[S::width];
-    S::store(xs, in.x);
-    for (; fallback != 0; fallback &= fallback - 1) {
-      const int lane = __builtin_ctz(fallback);
-      out[lane] = std::pow(xs[lane], y);
+    alignas(64) double values[S::width];
+    S::store(xs, x);
+    S::store(values, value);
+    for (; lanes != 0; lanes &= lanes - 1) {
+      const int lane = __builtin_ctz(lanes);
+      values[lane] = std::pow(xs[lane], y);
     }
+    return S::load(values);
   }
 }
 
-// out[i] = x[i]^y for i < n, in blocks of S::width. out may be x itself: every block is loaded
-// before anything is stored to it, and std::pow gets the x held in registers.
-template <class S>
-inline void pow_run(const double* x, std::int64_t n, double y, double* out) {
+// x^y by std::pow in every lane, block by block as pow_run hands them out.
+template <class S, class Load, class Finish>
+inline void std_pow_run(std::int64_t n, double y, Load load, Finish finish) {
+  for (std::int64_t i = 0; i < n; i += S::width) {
+    const int count = lanes_from<S>(i, n);
+    const typename S::Real x = load(i, count);
+    finish(i, with_std_pow<S>(x, x, y, first_lane_bits<S>(count)), count);
+  }
+}
+
+// Hands the first `count` lanes of a finished block, those outside the kernel from std::pow, to
+// finish(first index, powers, count).
+template <class S, class Finish>
+inline void finish_block(const ExpInputs<S>& in, double y, std::int64_t first, int count, Finish& finish) {
+  const PowLanes<S> p = exp_stage<S>(in);
+  const unsigned fallback = ~S::lane_bits(p.in_kernel) & first_lane_bits<S>(count);
+  if (fallback != 0) [[unlikely]] {
+    finish(first, with_std_pow<S>(p.value, in.x, y, fallback), count);
+  } else {
+    finish(first, p.value, count);
+  }
+}
+
+// x^y over the elements 0 .. n - 1 in blocks of S::width: for block i, finish(i, x^y, count)
+// with x = load(i, count) and count the lanes in the block (S::width but in the last one). Blocks
+// are loaded in increasing order, each before it is finished, so finish may overwrite the block's
+// own elements of what load reads. Exponents outside glibc's main path (2^-65 <= |y| < 2^63) are
+// settled by its special cases: std::pow takes every lane.
+template <class S, class Load, class Finish>
+inline void pow_run(std::int64_t n, double y, Load load, Finish finish) {
+  const std::uint64_t y_exponent = (__builtin_bit_cast(std::uint64_t, y) >> 52) & 0x7ff;
+  if (y_exponent - 0x3be >= 0x43e - 0x3be) {  // |y| < 2^-65 or |y| >= 2^63 (inf, NaN)
+    std_pow_run<S>(n, y, load, finish);
+    return;
+  }
   constexpr int w = S::width;
   const typename S::Real yv = S::splat(y);
   std::int64_t i = 0;
@@ -170,24 +228,31 @@ inline void pow_run(const double* x, std::int64_t n, double y, double* out) {
     // Three blocks in flight: the table rows of block i + 2, the logarithm of block i + 1 and the
     // exponential of block i, so that the table loads and the two long dependency chains of
     // neighbouring blocks overlap instead of queueing one after the other.
-    LogInputs<S> rows = log_table_stage<S>(S::load(x + w));
-    ExpInputs<S> logs = log_stage<S>(log_table_stage<S>(S::load(x)), yv);
+    ExpInputs<S> logs = log_stage<S>(log_table_stage<S>(load(0, w)), yv);
+    LogInputs<S> rows = log_table_stage<S>(load(w, w));
     for (; i + 3 * w <= n; i += w) {
-      const LogInputs<S> next_rows = log_table_stage<S>(S::load(x + i + 2 * w));
+      const LogInputs<S> next_rows = log_table_stage<S>(load(i + 2 * w, w));
       const ExpInputs<S> next_logs = log_stage<S>(rows, yv);
-      store_block<S>(logs, y, out + i);
+      finish_block<S>(logs, y, i, w, finish);
       logs = next_logs;
       rows = next_rows;
     }
-    store_block<S>(logs, y, out + i);
-    store_block<S>(log_stage<S>(rows, yv), y, out + i + w);
+    finish_block<S>(logs, y, i, w, finish);
+    finish_block<S>(log_stage<S>(rows, yv), y, i + w, w, finish);
     i += 2 * w;
   }
-  for (; i + w <= n; i += w) store_block<S>(log_stage<S>(log_table_stage<S>(S::load(x + i)), yv), y, out + i);
-  if constexpr (w > 1) {
-    const int rest = static_cast<int>(n - i);
-    if (rest > 0) store_block<S>(log_stage<S>(log_table_stage<S>(S::load_first(x + i, rest)), yv), y, out + i, rest);
+  for (; i < n; i += w) {
+    const int count = lanes_from<S>(i, n);
+    finish_block<S>(log_stage<S>(log_table_stage<S>(load(i, count)), yv), y, i, count, finish);
   }
+}
+
+// out[i] = x[i]^y for i < n; out may be x itself.
+template <class S>
+inline void pow_n(const double* x, std::int64_t n, double y, double* out) {
+  pow_run<S>(
+      n, y, [x](std::int64_t i, int count) { return load_lanes<S>(x + i, count); },
+      [out](std::int64_t i, typename S::Real v, int count) { store_lanes<S>(out + i, v, count); });
 }
 
 }  // namespace lifecycle::pow_lanes

@@ -1,16 +1,28 @@
-// Entry points of the per-instruction-set forms of exact_pow, for the dispatcher in exact_pow.cpp.
-// Each lives in a source compiled for its instruction set and may only be called on a CPU that has
-// it; all take 2^-65 <= |y| < 2^63 (other exponents never reach glibc's main path) and let out
-// alias x. Plain pointers rather than spans keep library templates out of those sources.
+// Entry points of the per-instruction-set forms of exact_pow and of the solvers' choice columns,
+// for the dispatchers in exact_pow.cpp and utility.cpp. Each lives in a source compiled for its
+// instruction set and may only be called on a CPU that has it. The pow forms let out alias x.
+// Plain pointers rather than spans keep library templates out of those sources.
 #pragma once
 
 #include <cstdint>
 
+namespace lifecycle {
+struct ColumnConstants;
+struct ChoiceColumn;
+struct ChoiceMaxima;
+}  // namespace lifecycle
+
 namespace lifecycle::pow_paths {
 
-double pow_scalar(double x, double y);                                      // FMA
-void pow_n_scalar(const double* x, std::int64_t n, double y, double* out);  // FMA
-void pow_n_avx2(const double* x, std::int64_t n, double y, double* out);    // AVX2 + FMA
-void pow_n_avx512(const double* x, std::int64_t n, double y, double* out);  // AVX-512F + AVX2 + FMA
+// FMA
+double pow_scalar(double x, double y);
+void pow_n_scalar(const double* x, std::int64_t n, double y, double* out);
+void fold_choice_column_scalar(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best);
+// AVX2 + FMA
+void pow_n_avx2(const double* x, std::int64_t n, double y, double* out);
+void fold_choice_column_avx2(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best);
+// AVX-512F + AVX2 + FMA
+void pow_n_avx512(const double* x, std::int64_t n, double y, double* out);
+void fold_choice_column_avx512(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best);
 
 }  // namespace lifecycle::pow_paths

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kernels/exact_pow_choice_column.hpp"
 #include "kernels/exact_pow_lanes.hpp"
 #include "kernels/exact_pow_paths.hpp"
 
@@ -11,6 +12,7 @@ namespace {
 
 struct ScalarLane {
   static constexpr int width = 1;
+  static constexpr bool has_pow_kernel = true;
   using Real = double;
   using Bits = std::uint64_t;
   using Mask = bool;
@@ -21,6 +23,10 @@ struct ScalarLane {
   static Mask at_least(Real a, double bound) { return a >= bound; }
   static Mask at_most(Real a, double bound) { return a <= bound; }
   static Mask both(Mask a, Mask b) { return a && b; }
+  static Mask and_not(Mask a, Mask b) { return !a && b; }
+  static Mask less(Real a, Real b) { return a < b; }
+  static Mask greater(Real a, Real b) { return a > b; }
+  static Real select(Mask m, Real a, Real b) { return m ? a : b; }
   static unsigned lane_bits(Mask m) { return m ? 1u : 0u; }
   static Bits as_bits(Real a) { return __builtin_bit_cast(Bits, a); }
   static Real as_real(Bits a) { return __builtin_bit_cast(Real, a); }
@@ -39,12 +45,17 @@ struct ScalarLane {
 }  // namespace
 
 double pow_scalar(double x, double y) {
-  const pow_lanes::PowLanes<ScalarLane> p = pow_lanes::pow_lanes<ScalarLane>(x, y);
-  return p.in_kernel ? p.value : std::pow(x, y);
+  double out;
+  pow_lanes::pow_n<ScalarLane>(&x, 1, y, &out);
+  return out;
 }
 
 void pow_n_scalar(const double* x, std::int64_t n, double y, double* out) {
-  pow_lanes::pow_run<ScalarLane>(x, n, y, out);
+  pow_lanes::pow_n<ScalarLane>(x, n, y, out);
+}
+
+void fold_choice_column_scalar(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best) {
+  column_lanes::fold_choice_column<ScalarLane>(k, column, best);
 }
 
 }  // namespace lifecycle::pow_paths

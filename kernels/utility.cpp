@@ -1,33 +1,43 @@
 #include "kernels/utility.hpp"
 
-namespace lifecycle {
+#include <cmath>
 
-void flow_utility_run(std::span<const double> consumption, double housing_power, const UtilityParameters& p,
-                      double consumption_factor, std::span<double> u, std::span<double> scratch) {
-  const std::size_t n = consumption.size();
-  const std::span<double> run = scratch.first(n);
-  for (std::size_t i = 0; i < n; ++i) run[i] = consumption[i] * p.consumption_scale * consumption_factor;
-  exact_pow_n_on(p.pow_path, run, p.alpha, run);
-  for (std::size_t i = 0; i < n; ++i) run[i] = run[i] * housing_power * p.utility_scale;
-  exact_pow_n_on(p.pow_path, run, p.exponent, run);
-  for (std::size_t i = 0; i < n; ++i) u[i] = run[i] / p.exponent;
+#include "kernels/exact_pow_paths.hpp"
+
+namespace lifecycle {
+namespace {
+
+// One lane whose powers are std::pow, compiled for the baseline instruction set: the libm path.
+struct LibmLane {
+  static constexpr int width = 1;
+  static constexpr bool has_pow_kernel = false;
+  using Real = double;
+  using Mask = bool;
+
+  static Real splat(double v) { return v; }
+  static Real load(const double* p) { return *p; }
+  static void store(double* p, Real v) { *p = v; }
+  static Mask less(Real a, Real b) { return a < b; }
+  static Mask greater(Real a, Real b) { return a > b; }
+  static Mask and_not(Mask a, Mask b) { return !a && b; }
+  static Real select(Mask m, Real a, Real b) { return m ? a : b; }
+  static unsigned lane_bits(Mask m) { return m ? 1u : 0u; }
+};
+
+void fold_choice_column_libm(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best) {
+  column_lanes::fold_choice_column<LibmLane>(k, column, best);
 }
 
-void row_max_with_index(std::span<const double> matrix, std::int64_t n_rows, std::int64_t n_columns,
-                        std::span<double> best, std::span<std::int32_t> best_column) {
-  for (std::int64_t r = 0; r < n_rows; ++r) {
-    best[r] = matrix[r];
-    best_column[r] = 0;
+}  // namespace
+
+ChoiceColumnFold choice_column_fold(PowPath path) {
+  switch (runnable_pow_path(path)) {
+    case PowPath::libm: return fold_choice_column_libm;
+    case PowPath::scalar: return pow_paths::fold_choice_column_scalar;
+    case PowPath::avx2: return pow_paths::fold_choice_column_avx2;
+    case PowPath::avx512: return pow_paths::fold_choice_column_avx512;
   }
-  for (std::int64_t m = 1; m < n_columns; ++m) {
-    const double* column = matrix.data() + m * n_rows;
-    for (std::int64_t r = 0; r < n_rows; ++r) {
-      if (column[r] > best[r]) {
-        best[r] = column[r];
-        best_column[r] = static_cast<std::int32_t>(m);
-      }
-    }
-  }
+  return fold_choice_column_libm;
 }
 
 }  // namespace lifecycle

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "kernels/exact_pow.hpp"
+#include "kernels/exact_pow_choice_column.hpp"
 
 namespace lifecycle {
 
@@ -15,38 +16,12 @@ inline double housing_term(double housing, double housing_shift, double alpha) {
   return std::pow(housing + housing_shift, 1.0 - alpha);
 }
 
-// Flow utility with the housing term already evaluated:
-// ((c k f)^a * housing_term * s)^e / e, each product formed left to right.
-inline double flow_utility_with_housing(double consumption, double housing_power, double utility_scale,
-                                        double exponent, double consumption_scale, double alpha,
-                                        double consumption_factor) {
-  return std::pow(std::pow(consumption * consumption_scale * consumption_factor, alpha) * housing_power *
-                      utility_scale,
-                  exponent) /
-         exponent;
-}
-
-// The per-call constants of flow utility.
-struct UtilityParameters {
-  double utility_scale;      // s
-  double exponent;           // e = 1 - sigma
-  double consumption_scale;  // k = exp(log consumption scale)
-  double alpha;              // a, the consumption share
-  PowPath pow_path;          // the implementation of the powers (same bits on every path)
-};
-
-// Flow utility of a run of consumption values with the same housing term and consumption factor:
-// u[i] = flow_utility_with_housing(consumption[i], ...), bit for bit where std::pow is glibc's
-// FMA pow (on a CPU with FMA). The powers of the run are taken by exact_pow_n, vectorised;
-// scratch holds at least consumption.size() elements.
-void flow_utility_run(std::span<const double> consumption, double housing_power, const UtilityParameters& p,
-                      double consumption_factor, std::span<double> u, std::span<double> scratch);
-
 // Household flow utility: CRRA with exponent e over a Cobb-Douglas aggregate of consumption c
 // (scaled by k and f) and housing h (shifted by d), times the utility scale s:
-// u = ((c k f)^a (h + d)^(1 - a) s)^e / e.
+// u = ((c k f)^a (h + d)^(1 - a) s)^e / e, each product formed left to right. The period solvers
+// evaluate the same expression by choice column (ColumnFold), with the housing term hoisted.
 inline double flow_utility(double c, double h, double s, double e, double k, double a, double d, double f) {
-  return flow_utility_with_housing(c, housing_term(h, d, a), s, e, k, a, f);
+  return std::pow(std::pow(c * k * f, a) * housing_term(h, d, a) * s, e) / e;
 }
 
 // Value between node i and node i + 1 of v at weight w (0-based i): v[i] + (v[i+1] - v[i]) w.
@@ -70,10 +45,12 @@ inline IndexedMaximum max_with_index(std::span<const double> v) {
   return best;
 }
 
-// max_with_index applied to every row of a column-major n_rows x n_columns matrix (at least one
-// column), written as a running maximum over columns so that the rows are scanned together and
-// memory is read contiguously. Row r's result equals max_with_index over (m(r, 0), m(r, 1), ...).
-void row_max_with_index(std::span<const double> matrix, std::int64_t n_rows, std::int64_t n_columns,
-                        std::span<double> best, std::span<std::int32_t> best_column);
+// Folds one choice column into the running maxima over next housing (see ChoiceMaxima); every
+// path gives the same bits.
+using ChoiceColumnFold = void (*)(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best);
+
+// The column fold of `path`, or of the active path where the CPU cannot run `path`. Its powers
+// are std::pow on the libm path and exact_pow's kernel on the others.
+ChoiceColumnFold choice_column_fold(PowPath path);
 
 }  // namespace lifecycle

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "solver_fixtures.hpp"
 #include "solvers/period_solve_plain.hpp"
@@ -14,9 +16,9 @@ namespace {
 using testing::ProblemData;
 using testing::SolutionData;
 
-SolutionData solve_plain(const PeriodProblem& p) {
+SolutionData solve_plain(const PeriodProblem& p, const SolverSettings& settings = {}) {
   SolutionData out(p.n_asset * p.n_housing);
-  plain::solve_period(out.view(), p);
+  plain::solve_period(out.view(), p, settings);
   return out;
 }
 SolutionData solve_screen(const PeriodProblem& p, const TransferRegions& r) {
@@ -24,16 +26,39 @@ SolutionData solve_screen(const PeriodProblem& p, const TransferRegions& r) {
   screen::solve_period(out.view(), {p, static_cast<std::int32_t>(r.lower_end), r.transfer, r.log_transfer_factor});
   return out;
 }
-SolutionData solve_tiered(const PeriodProblem& p, const TransferRegions& r) {
+SolutionData solve_tiered(const PeriodProblem& p, const TransferRegions& r, const SolverSettings& settings = {}) {
   SolutionData out(p.n_asset * p.n_housing);
-  tiered::solve_period(out.view(), {p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
-                                    r.transfer, r.band_transfer, r.log_transfer_factor});
+  tiered::solve_period(out.view(),
+                       {p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end), r.transfer,
+                        r.band_transfer, r.log_transfer_factor},
+                       settings);
   return out;
 }
 SolutionData reference(const PeriodProblem& p, const TransferRegions& r, double floor) {
   SolutionData out(p.n_asset * p.n_housing);
   testing::reference_solve(p, r, floor, out);
   return out;
+}
+
+// The pow paths this CPU runs whose powers are std::pow's bits, so that the solvers must match the
+// reference on them: the libm path always, the others where std::pow is glibc's FMA variant.
+std::vector<PowPath> paths_matching_std_pow() {
+  std::vector<PowPath> paths{PowPath::libm};
+  for (PowPath path : {PowPath::scalar, PowPath::avx2, PowPath::avx512})
+    if (pow_path_available(path) && host_pow_is_fma_variant()) paths.push_back(path);
+  return paths;
+}
+
+// The plain and the tiered solver on every such path against the reference.
+void expect_reference_on_every_path(const PeriodProblem& p, const TransferRegions& r, const char* what, int trial) {
+  const SolutionData plain_expected = reference(p, TransferRegions{}, plain::consumption_floor);
+  const SolutionData tiered_expected = reference(p, r, tiered::consumption_floor);
+  for (PowPath path : paths_matching_std_pow()) {
+    EXPECT_TRUE(testing::same_solution(solve_plain(p, {.pow_path = path}), plain_expected))
+        << what << ", plain, " << pow_path_name(path) << ", trial " << trial;
+    EXPECT_TRUE(testing::same_solution(solve_tiered(p, r, {.pow_path = path}), tiered_expected))
+        << what << ", tiered, " << pow_path_name(path) << ", trial " << trial;
+  }
 }
 
 // Random problems against the point-by-point reference: any fault in the early exits, the
@@ -51,6 +76,59 @@ TEST(PeriodSolvers, MatchThePointByPointReferenceBitForBit) {
     const TransferRegions two = testing::random_regions(rng, p.n_choice, true);
     ASSERT_TRUE(testing::same_solution(solve_tiered(p, two), reference(p, two, tiered::consumption_floor)))
         << "tiered, trial " << trial;
+  }
+}
+
+// Choice grids long enough for feasible runs of many blocks, so that region boundaries, scan stops
+// and block tails fall at every position within a block of every path.
+TEST(PeriodSolvers, EveryPowPathMatchesTheReferenceOnLongChoiceGrids) {
+  std::mt19937_64 rng(5);
+  for (int trial = 0; trial < 200; ++trial) {
+    ProblemData d = trial == 0 ? testing::standard_problem(12, 300, 3) : testing::random_problem(rng, 90);
+    const TransferRegions r = testing::random_regions(rng, d.problem.n_choice, true);
+    expect_reference_on_every_path(d.problem, r, "long grid", trial);
+    if (HasFailure()) return;
+  }
+}
+
+// Powers that glibc settles outside its main path (exponent 0 or tiny, results that overflow or
+// underflow, NaN bases) come from std::pow lane by lane, and infinite or NaN values go through
+// the maxima as the scalar scans take them.
+TEST(PeriodSolvers, EveryPowPathMatchesTheReferenceOffThePowersMainPath) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    void (*change)(ProblemData&, std::mt19937_64&);
+  };
+  const Case cases[] = {
+      {"sigma 1: exponent 0, infinite utilities", [](ProblemData& d, std::mt19937_64&) { d.problem.sigma = 1.0; }},
+      {"consumption share below 2^-65", [](ProblemData& d, std::mt19937_64&) { d.problem.alpha = 1e-30; }},
+      {"aggregates whose powers overflow",
+       [](ProblemData& d, std::mt19937_64&) {
+         d.problem.sigma = 10.0;
+         d.problem.utility_scale = 1e-34;
+       }},
+      {"aggregates whose powers underflow",
+       [](ProblemData& d, std::mt19937_64&) {
+         d.problem.sigma = -9.0;
+         d.problem.utility_scale = 1e-32;
+       }},
+      {"negative housing base: NaN utilities", [](ProblemData& d, std::mt19937_64&) { d.problem.housing_shift = -10.0; }},
+      {"NaN continuation values",
+       [](ProblemData& d, std::mt19937_64& rng) {
+         for (double& v : d.continuation)
+           if (rng() % 3 == 0) v = nan;
+       }},
+  };
+  std::mt19937_64 rng(77);
+  for (const Case& c : cases) {
+    for (int trial = 0; trial < 40; ++trial) {
+      ProblemData d = testing::random_problem(rng, 60);
+      c.change(d, rng);
+      const TransferRegions r = testing::random_regions(rng, d.problem.n_choice, true);
+      expect_reference_on_every_path(d.problem, r, c.what, trial);
+      if (HasFailure()) return;
+    }
   }
 }
 

@@ -74,12 +74,13 @@ inline ProblemData standard_problem(std::int64_t n_asset, std::int64_t n_choice,
 
 // A small random problem that exercises every branch: columns cut by the shortcut, scans that
 // stop inside each region, negative transfers and bands, equal housing values and grid ties.
-inline ProblemData random_problem(std::mt19937_64& rng) {
+// Up to max_choice choice points.
+inline ProblemData random_problem(std::mt19937_64& rng, int max_choice = 24) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::uniform_int_distribution<int> pick(0, 1 << 20);
   ProblemData d;
   const int n_asset = 2 + pick(rng) % 7;
-  const int n_choice = 1 + pick(rng) % 24;
+  const int n_choice = 1 + pick(rng) % max_choice;
   const int n_housing = 1 + pick(rng) % 4;
   double a = 0.0;
   for (int i = 0; i < n_asset; ++i) d.asset_grid.push_back(a += 0.2 + 3.0 * unit(rng));

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace lifecycle {
@@ -30,29 +29,6 @@ TEST(MaxWithIndex, FirstMaximumWinsAndNanNeverReplacesTheBest) {
   const IndexedMaximum first_nan = max_with_index(std::vector<double>{nan, 1, 2});
   EXPECT_TRUE(std::isnan(first_nan.value));
   EXPECT_EQ(first_nan.index, 0);
-}
-
-// The column-wise running maximum must give every row exactly what max_with_index gives it,
-// including ties (values drawn from a few integers) and NaNs anywhere.
-TEST(RowMaxWithIndex, EqualsMaxWithIndexOfEachRow) {
-  std::mt19937_64 rng(7);
-  std::uniform_int_distribution<int> small(0, 3);
-  for (int trial = 0; trial < 200; ++trial) {
-    const std::int64_t rows = 1 + trial % 9;
-    const std::int64_t columns = 1 + trial % 5;
-    std::vector<double> matrix(rows * columns);
-    for (double& x : matrix) x = small(rng) == 0 && trial % 3 == 0 ? nan : small(rng);
-    std::vector<double> best(rows);
-    std::vector<std::int32_t> where(rows);
-    row_max_with_index(matrix, rows, columns, best, where);
-    for (std::int64_t r = 0; r < rows; ++r) {
-      std::vector<double> row;
-      for (std::int64_t m = 0; m < columns; ++m) row.push_back(matrix[r + m * rows]);
-      const IndexedMaximum expected = max_with_index(row);
-      EXPECT_EQ(where[r], expected.index);
-      EXPECT_TRUE(best[r] == expected.value || (std::isnan(best[r]) && std::isnan(expected.value)));
-    }
-  }
 }
 
 TEST(InterpWithWeight, ReadsTheTwoNodesAndExtrapolatesLinearly) {

@@ -1,0 +1,207 @@
+// The innermost work of the period solvers, written once over exact_pow's lane types: the choice
+// values of one column (one state, one next housing state) folded into the running maxima over
+// next housing. Each value is rounded exactly as the point-by-point rule writes it; only the
+// order in which points are worked on changes.
+//
+// Instantiated by the per-instruction-set sources of exact_pow and, with std::pow for the powers,
+// by utility.cpp, each with its own lane type in an unnamed namespace (see exact_pow_lanes.hpp).
+// The structs are plain data so that those sources see no library templates.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/exact_pow_lanes.hpp"
+
+namespace lifecycle {
+
+// What every column of a call shares.
+struct ColumnConstants {
+  const double* choice_grid = nullptr;  // n_choice, ascending
+  std::int64_t n_choice = 0;
+  // Points [0, lower_end) offer the transfer option against the no-transfer option, points
+  // [lower_end, band_end) have the no-transfer cash plus band_transfer, the points from band_end
+  // on the no-transfer cash.
+  std::int64_t lower_end = 0;
+  std::int64_t band_end = 0;
+  double band_transfer = 0.0;
+  bool shortcut_on_transfer_cash = false;  // the column shortcut tests the transfer cash
+  double consumption_floor = 0.0;          // consumption strictly below it is infeasible
+  double floor_utility = 0.0;              // value of every infeasible choice
+  // Flow utility ((c k f)^a H s)^e / e, H the housing term of the current housing state.
+  double consumption_scale = 0.0;  // k
+  double transfer_factor = 0.0;    // f of the transfer option; 1 for the no-transfer option
+  double alpha = 0.0;              // a
+  double utility_scale = 0.0;      // s
+  double exponent = 0.0;           // e = 1 - sigma
+};
+
+// A state's column for one next housing state.
+struct ChoiceColumn {
+  double cash = 0.0;           // no-transfer cash on hand
+  double transfer_cash = 0.0;  // cash on hand with the transfer
+  double housing_power = 0.0;  // H = (h + d)^(1 - a) of the current housing state
+  // Choice point S is worth (u + lower[S]) + weighted_difference[S], u its flow utility.
+  const double* lower = nullptr;
+  const double* weighted_difference = nullptr;
+  double housing_choice = 0.0;  // the next housing value the column stands for
+  bool first = false;           // the state's first column: it sets the maxima instead of competing
+};
+
+// Per choice point, over the columns folded so far: the first maximum (a later column must be
+// strictly greater, so a NaN never replaces the best, and a NaN in the first column stays), the
+// housing value of its column and its decline flag (1.0 where the no-transfer option of a
+// lower-region point beat its transfer option). scratch holds 2 n_choice doubles for the kernel.
+struct ChoiceMaxima {
+  double* value = nullptr;
+  double* housing_choice = nullptr;
+  double* decline = nullptr;
+  double* scratch = nullptr;
+};
+
+namespace column_lanes {
+
+using pow_lanes::lanes_from;
+using pow_lanes::load_lanes;
+using pow_lanes::store_lanes;
+
+// The powers of a run of points: exact_pow's kernel where the lane type has it, else std::pow.
+template <class S, class Load, class Finish>
+inline void powers(std::int64_t n, double y, Load load, Finish finish) {
+  if constexpr (S::has_pow_kernel) {
+    pow_lanes::pow_run<S>(n, y, load, finish);
+  } else {
+    pow_lanes::std_pow_run<S>(n, y, load, finish);
+  }
+}
+
+template <class S>
+class ColumnFold {
+ public:
+  ColumnFold(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best)
+      : k_(k), c_(column), best_(best) {}
+
+  // The column shortcut, then the lower region, the band and the rest: in each the feasible run
+  // up to the first infeasible point is valued, the points after it are worth the floor utility.
+  void run() const {
+    const double shortcut_cash = k_.shortcut_on_transfer_cash ? c_.transfer_cash : c_.cash;
+    if (shortcut_cash - k_.choice_grid[0] < 0) {
+      fold_floor(0, k_.n_choice);
+      return;
+    }
+    const std::int64_t lower_stop = feasible_end(c_.transfer_cash, 0, k_.lower_end);
+    value_lower_region(lower_stop);
+    fold_floor(lower_stop, k_.lower_end);
+    value_no_transfer_run(c_.cash + k_.band_transfer, k_.lower_end, k_.band_end);
+    value_no_transfer_run(c_.cash, k_.band_end, k_.n_choice);
+  }
+
+ private:
+  using Real = typename S::Real;
+  using Mask = typename S::Mask;
+
+  Real consumption(double cash, std::int64_t s, int count) const {
+    return S::splat(cash) - load_lanes<S>(k_.choice_grid + s, count);
+  }
+  Mask below_floor(Real consumption) const { return S::less(consumption, S::splat(k_.consumption_floor)); }
+
+  // The first point of [begin, end) whose consumption at `cash` is below the floor, else end.
+  std::int64_t feasible_end(double cash, std::int64_t begin, std::int64_t end) const {
+    for (std::int64_t s = begin; s < end; s += S::width) {
+      const int count = lanes_from<S>(s, end);
+      const unsigned infeasible =
+          S::lane_bits(below_floor(consumption(cash, s, count))) & pow_lanes::first_lane_bits<S>(count);
+      if (infeasible != 0) return s + __builtin_ctz(infeasible);
+    }
+    return end;
+  }
+
+  // Points [begin, end) with the no-transfer option at `cash`.
+  void value_no_transfer_run(double cash, std::int64_t begin, std::int64_t end) const {
+    const std::int64_t stop = feasible_end(cash, begin, end);
+    utility_run(
+        begin, stop, 1.0, [&](std::int64_t s, int count) { return consumption(cash, s, count); },
+        [&](std::int64_t s, Real u, int count) { fold(s, with_continuation(s, u, count), S::splat(0.0), count); });
+    fold_floor(stop, end);
+  }
+
+  // Points [0, stop) of the lower region, where the transfer option is feasible: the no-transfer
+  // option is taken (and the decline flag set) where it is feasible too and strictly better.
+  void value_lower_region(std::int64_t stop) const {
+    double* transfer_utility = best_.scratch + k_.n_choice;
+    utility_run(
+        0, stop, k_.transfer_factor, [&](std::int64_t s, int count) { return consumption(c_.transfer_cash, s, count); },
+        [&](std::int64_t s, Real u, int count) { store_lanes<S>(transfer_utility + s, u, count); });
+    // An infeasible no-transfer option is never compared; 1.0 stands in for its consumption so
+    // that its power stays on the fast path.
+    utility_run(
+        0, stop, 1.0,
+        [&](std::int64_t s, int count) {
+          const Real without = consumption(c_.cash, s, count);
+          return S::select(below_floor(without), S::splat(1.0), without);
+        },
+        [&](std::int64_t s, Real u_without, int count) {
+          const Real u_transfer = load_lanes<S>(transfer_utility + s, count);
+          const Mask declined =
+              S::and_not(below_floor(consumption(c_.cash, s, count)), S::greater(u_without, u_transfer));
+          fold(s, with_continuation(s, S::select(declined, u_without, u_transfer), count),
+               S::select(declined, S::splat(1.0), S::splat(0.0)), count);
+        });
+  }
+
+  // Flow utility ((c k f)^a H s)^e / e of the points [begin, end), each product formed left to
+  // right, handed to finish(s, u, count) block by block; consumption_of(s, count) gives c.
+  template <class Consumption, class Finish>
+  void utility_run(std::int64_t begin, std::int64_t end, double factor, Consumption consumption_of,
+                   Finish finish) const {
+    double* power = best_.scratch;  // (c k f)^a of point begin + i at i
+    powers<S>(
+        end - begin, k_.alpha,
+        [&](std::int64_t i, int count) { return (consumption_of(begin + i, count) * k_.consumption_scale) * factor; },
+        [&](std::int64_t i, Real p, int count) { store_lanes<S>(power + i, p, count); });
+    powers<S>(
+        end - begin, k_.exponent,
+        [&](std::int64_t i, int count) {
+          return (load_lanes<S>(power + i, count) * c_.housing_power) * k_.utility_scale;
+        },
+        [&](std::int64_t i, Real p, int count) { finish(begin + i, p / k_.exponent, count); });
+  }
+
+  Real with_continuation(std::int64_t s, Real u, int count) const {
+    return (u + load_lanes<S>(c_.lower + s, count)) + load_lanes<S>(c_.weighted_difference + s, count);
+  }
+
+  // Folds the values of points s .. s + count - 1 into the maxima.
+  void fold(std::int64_t s, Real value, Real decline, int count) const {
+    const Real housing = S::splat(c_.housing_choice);
+    if (c_.first) {
+      store_lanes<S>(best_.value + s, value, count);
+      store_lanes<S>(best_.housing_choice + s, housing, count);
+      store_lanes<S>(best_.decline + s, decline, count);
+      return;
+    }
+    const Real best = load_lanes<S>(best_.value + s, count);
+    const Mask better = S::greater(value, best);
+    store_lanes<S>(best_.value + s, S::select(better, value, best), count);
+    store_lanes<S>(best_.housing_choice + s,
+                   S::select(better, housing, load_lanes<S>(best_.housing_choice + s, count)), count);
+    store_lanes<S>(best_.decline + s, S::select(better, decline, load_lanes<S>(best_.decline + s, count)), count);
+  }
+
+  // Points [begin, end), infeasible: the floor utility, no continuation, no decline.
+  void fold_floor(std::int64_t begin, std::int64_t end) const {
+    for (std::int64_t s = begin; s < end; s += S::width)
+      fold(s, S::splat(k_.floor_utility), S::splat(0.0), lanes_from<S>(s, end));
+  }
+
+  const ColumnConstants& k_;
+  const ChoiceColumn& c_;
+  const ChoiceMaxima& best_;
+};
+
+template <class S>
+inline void fold_choice_column(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best) {
+  ColumnFold<S>(k, column, best).run();
+}
+
+}  // namespace column_lanes
+}  // namespace lifecycle
