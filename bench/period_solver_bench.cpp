@@ -43,15 +43,21 @@ void report(benchmark::State& state, double evaluations) {
       benchmark::Counter(evaluations, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The plain solver with each implementation of the powers: std::pow (libm), our scalar FMA form,
-// AVX2 and AVX-512. Paths the CPU lacks are skipped.
-void BM_period_solve_plain(benchmark::State& state) {
-  const auto path = static_cast<PowPath>(state.range(0));
+// The solver's pow path from the benchmark's argument, shown as its label; false (the benchmark
+// skipped) where the CPU lacks it.
+bool take_pow_path(benchmark::State& state, PowPath& path) {
+  path = static_cast<PowPath>(state.range(0));
   state.SetLabel(std::string(pow_path_name(path)));
-  if (!pow_path_available(path)) {
-    state.SkipWithError("not available on this CPU");
-    return;
-  }
+  if (pow_path_available(path)) return true;
+  state.SkipWithError("not available on this CPU");
+  return false;
+}
+
+// Each solver with each implementation of the powers: std::pow (libm), our scalar FMA form, AVX2
+// and AVX-512.
+void BM_period_solve_plain(benchmark::State& state) {
+  PowPath path;
+  if (!take_pow_path(state, path)) return;
   testing::ProblemData d = standard();
   testing::SolutionData out(800);
   for (auto _ : state) plain::solve_period(out.view(), d.problem, {.pow_path = path});
@@ -59,20 +65,24 @@ void BM_period_solve_plain(benchmark::State& state) {
 }
 
 void BM_period_solve_screen(benchmark::State& state) {
+  PowPath path;
+  if (!take_pow_path(state, path)) return;
   testing::ProblemData d = standard();
   testing::SolutionData out(800);
   const screen::Inputs in{d.problem, 200, 2.0, -0.1};
-  for (auto _ : state) screen::solve_period(out.view(), in);
+  for (auto _ : state) screen::solve_period(out.view(), in, {.pow_path = path});
   report(state, utility_evaluations(d.problem, {.lower_end = 200, .band_end = 200, .transfer = 2.0,
                                                 .shortcut_on_transfer_cash = true},
                                     screen::consumption_floor));
 }
 
 void BM_period_solve_tiered(benchmark::State& state) {
+  PowPath path;
+  if (!take_pow_path(state, path)) return;
   testing::ProblemData d = standard();
   testing::SolutionData out(800);
   const tiered::Inputs in{d.problem, 200, 400, 2.0, 1.0, -0.1};
-  for (auto _ : state) tiered::solve_period(out.view(), in);
+  for (auto _ : state) tiered::solve_period(out.view(), in, {.pow_path = path});
   report(state, utility_evaluations(d.problem, {.lower_end = 200, .band_end = 400, .transfer = 2.0,
                                                 .band_transfer = 1.0, .shortcut_on_transfer_cash = true},
                                     tiered::consumption_floor));
@@ -86,19 +96,19 @@ void BM_period_solve_plain_threads(benchmark::State& state) {
   report(state, utility_evaluations(d.problem, TransferRegions{}, plain::consumption_floor));
 }
 
-BENCHMARK(BM_period_solve_plain)
-    ->Arg(static_cast<int>(PowPath::libm))
-    ->Arg(static_cast<int>(PowPath::scalar))
-    ->Arg(static_cast<int>(PowPath::avx2))
-    ->Arg(static_cast<int>(PowPath::avx512))
-    ->Unit(benchmark::kMillisecond);
+// Every pow path, as the benchmark's argument.
+void each_pow_path(benchmark::internal::Benchmark* b) {
+  for (PowPath path : {PowPath::libm, PowPath::scalar, PowPath::avx2, PowPath::avx512}) b->Arg(static_cast<int>(path));
+}
+
+BENCHMARK(BM_period_solve_plain)->Apply(each_pow_path)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_period_solve_screen)->Apply(each_pow_path)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_period_solve_tiered)->Apply(each_pow_path)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_period_solve_plain_threads)
     ->RangeMultiplier(2)
     ->Range(1, 16)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_period_solve_screen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_period_solve_tiered)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lifecycle

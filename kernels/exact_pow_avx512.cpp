@@ -87,7 +87,7 @@ void pow_n_avx512(const double* x, std::int64_t n, double y, double* out) {
   pow_lanes::pow_n<Avx512Lanes>(x, n, y, out);
 }
 
-void fold_choice_column_avx512(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best) {
+void fold_choice_column_avx512(const ColumnConstants& k, const ChoiceColumn& column, ChoiceMaxima& best) {
   column_lanes::fold_choice_column<Avx512Lanes>(k, column, best);
 }
 

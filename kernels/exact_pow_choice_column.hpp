@@ -56,6 +56,11 @@ struct ChoiceMaxima {
   double* housing_choice = nullptr;
   double* decline = nullptr;
   double* scratch = nullptr;
+  // Per region (lower region, band, rest), where the points begin into which an earlier column of
+  // the state has folded the floor utility. Folding it there again changes nothing: the best
+  // is then at least the floor utility, or a NaN that stays, and a value must be strictly greater
+  // to replace it.
+  std::int64_t floor_folded_from[3] = {};
 };
 
 namespace column_lanes {
@@ -77,7 +82,7 @@ inline void powers(std::int64_t n, double y, Load load, Finish finish) {
 template <class S>
 class ColumnFold {
  public:
-  ColumnFold(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best)
+  ColumnFold(const ColumnConstants& k, const ChoiceColumn& column, ChoiceMaxima& best)
       : k_(k), c_(column), best_(best) {}
 
   // The column shortcut, then the lower region, the band and the rest: in each the feasible run
@@ -85,19 +90,22 @@ class ColumnFold {
   void run() const {
     const double shortcut_cash = k_.shortcut_on_transfer_cash ? c_.transfer_cash : c_.cash;
     if (shortcut_cash - k_.choice_grid[0] < 0) {
-      fold_floor(0, k_.n_choice);
+      fold_floor(lower_region, 0, k_.lower_end);
+      fold_floor(band, k_.lower_end, k_.band_end);
+      fold_floor(rest, k_.band_end, k_.n_choice);
       return;
     }
     const std::int64_t lower_stop = feasible_end(c_.transfer_cash, 0, k_.lower_end);
     value_lower_region(lower_stop);
-    fold_floor(lower_stop, k_.lower_end);
-    value_no_transfer_run(c_.cash + k_.band_transfer, k_.lower_end, k_.band_end);
-    value_no_transfer_run(c_.cash, k_.band_end, k_.n_choice);
+    fold_floor(lower_region, lower_stop, k_.lower_end);
+    value_no_transfer_run(band, c_.cash + k_.band_transfer, k_.lower_end, k_.band_end);
+    value_no_transfer_run(rest, c_.cash, k_.band_end, k_.n_choice);
   }
 
  private:
   using Real = typename S::Real;
   using Mask = typename S::Mask;
+  enum Region { lower_region, band, rest };
 
   Real consumption(double cash, std::int64_t s, int count) const {
     return S::splat(cash) - load_lanes<S>(k_.choice_grid + s, count);
@@ -115,13 +123,13 @@ class ColumnFold {
     return end;
   }
 
-  // Points [begin, end) with the no-transfer option at `cash`.
-  void value_no_transfer_run(double cash, std::int64_t begin, std::int64_t end) const {
+  // Points [begin, end) of a region with the no-transfer option at `cash`.
+  void value_no_transfer_run(Region region, double cash, std::int64_t begin, std::int64_t end) const {
     const std::int64_t stop = feasible_end(cash, begin, end);
     utility_run(
         begin, stop, 1.0, [&](std::int64_t s, int count) { return consumption(cash, s, count); },
         [&](std::int64_t s, Real u, int count) { fold(s, with_continuation(s, u, count), S::splat(0.0), count); });
-    fold_floor(stop, end);
+    fold_floor(region, stop, end);
   }
 
   // Points [0, stop) of the lower region, where the transfer option is feasible: the no-transfer
@@ -187,19 +195,23 @@ class ColumnFold {
     store_lanes<S>(best_.decline + s, S::select(better, decline, load_lanes<S>(best_.decline + s, count)), count);
   }
 
-  // Points [begin, end), infeasible: the floor utility, no continuation, no decline.
-  void fold_floor(std::int64_t begin, std::int64_t end) const {
-    for (std::int64_t s = begin; s < end; s += S::width)
-      fold(s, S::splat(k_.floor_utility), S::splat(0.0), lanes_from<S>(s, end));
+  // Points [begin, end) of a region, infeasible: the floor utility, no continuation, no decline.
+  // Only the points not folded with it by an earlier column of the state need it.
+  void fold_floor(Region region, std::int64_t begin, std::int64_t end) const {
+    std::int64_t& folded_from = best_.floor_folded_from[region];
+    if (c_.first) folded_from = end;
+    for (std::int64_t s = begin; s < folded_from; s += S::width)
+      fold(s, S::splat(k_.floor_utility), S::splat(0.0), lanes_from<S>(s, folded_from));
+    if (begin < folded_from) folded_from = begin;
   }
 
   const ColumnConstants& k_;
   const ChoiceColumn& c_;
-  const ChoiceMaxima& best_;
+  ChoiceMaxima& best_;
 };
 
 template <class S>
-inline void fold_choice_column(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best) {
+inline void fold_choice_column(const ColumnConstants& k, const ChoiceColumn& column, ChoiceMaxima& best) {
   ColumnFold<S>(k, column, best).run();
 }
 

@@ -17,12 +17,12 @@ namespace lifecycle::pow_paths {
 // FMA
 double pow_scalar(double x, double y);
 void pow_n_scalar(const double* x, std::int64_t n, double y, double* out);
-void fold_choice_column_scalar(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best);
+void fold_choice_column_scalar(const ColumnConstants& k, const ChoiceColumn& column, ChoiceMaxima& best);
 // AVX2 + FMA
 void pow_n_avx2(const double* x, std::int64_t n, double y, double* out);
-void fold_choice_column_avx2(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best);
+void fold_choice_column_avx2(const ColumnConstants& k, const ChoiceColumn& column, ChoiceMaxima& best);
 // AVX-512F + AVX2 + FMA
 void pow_n_avx512(const double* x, std::int64_t n, double y, double* out);
-void fold_choice_column_avx512(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best);
+void fold_choice_column_avx512(const ColumnConstants& k, const ChoiceColumn& column, ChoiceMaxima& best);
 
 }  // namespace lifecycle::pow_paths

@@ -54,7 +54,7 @@ void pow_n_scalar(const double* x, std::int64_t n, double y, double* out) {
   pow_lanes::pow_n<ScalarLane>(x, n, y, out);
 }
 
-void fold_choice_column_scalar(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best) {
+void fold_choice_column_scalar(const ColumnConstants& k, const ChoiceColumn& column, ChoiceMaxima& best) {
   column_lanes::fold_choice_column<ScalarLane>(k, column, best);
 }
 

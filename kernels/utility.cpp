@@ -24,7 +24,7 @@ struct LibmLane {
   static unsigned lane_bits(Mask m) { return m ? 1u : 0u; }
 };
 
-void fold_choice_column_libm(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best) {
+void fold_choice_column_libm(const ColumnConstants& k, const ChoiceColumn& column, ChoiceMaxima& best) {
   column_lanes::fold_choice_column<LibmLane>(k, column, best);
 }
 

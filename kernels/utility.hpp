@@ -47,7 +47,7 @@ inline IndexedMaximum max_with_index(std::span<const double> v) {
 
 // Folds one choice column into the running maxima over next housing (see ChoiceMaxima); every
 // path gives the same bits.
-using ChoiceColumnFold = void (*)(const ColumnConstants& k, const ChoiceColumn& column, const ChoiceMaxima& best);
+using ChoiceColumnFold = void (*)(const ColumnConstants& k, const ChoiceColumn& column, ChoiceMaxima& best);
 
 // The column fold of `path`, or of the active path where the CPU cannot run `path`. Its powers
 // are std::pow on the libm path and exact_pow's kernel on the others.

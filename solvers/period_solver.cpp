@@ -87,7 +87,7 @@ class PeriodStep {
     const double returns = p_.gross_return * p_.asset_grid[o];
     const double base_plain = income_plain_ + returns;
     const double base_transfer = income_transfer_ + returns;
-    const ChoiceMaxima maxima = w.maxima();
+    ChoiceMaxima maxima = w.maxima();
     for (std::int64_t m = 0; m < p_.n_housing; ++m) {
       ChoiceColumn column{.cash = base_plain,
                           .transfer_cash = base_transfer,
