@@ -217,7 +217,7 @@ inline void finish_block(const ExpInputs<S>& in, double y, std::int64_t first, i
 template <class S, class Load, class Finish>
 inline void pow_run(std::int64_t n, double y, Load load, Finish finish) {
   const std::uint64_t y_exponent = (__builtin_bit_cast(std::uint64_t, y) >> 52) & 0x7ff;
-  if (y_exponent - 0x3be >= 0x43e - 0x3be) {  // |y| < 2^-65 or |y| >= 2^63 (inf, NaN)
+  if (y_exponent - 0x3be >= 0x43e - 0x3be) {  // |y| below 2^-65 (0 too) or at least 2^63 (inf, NaN too)
     std_pow_run<S>(n, y, load, finish);
     return;
   }
