@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "kernels/binding.hpp"
@@ -22,7 +23,7 @@ using cohort::Variable;
 
 // Sizes and stage boundaries of a call (inputs 1 to 9 and 77).
 struct CohortShape {
-  std::int32_t N = 2, T = 4, L = 3, q = 1, W = 0, S = 0, nL = 2, nA = 3, nE = 2, nH = 2;
+  std::int32_t N = 2, T = 4, L = 3, q = 1, W = 1, S = 0, nL = 2, nA = 3, nE = 2, nH = 2;
 };
 
 inline bool is_int32_input(int number) { return number <= 9 || number == 77; }
@@ -88,6 +89,38 @@ inline CohortResult run(const CohortCall& call) {
   cohort::run_cohort(in, r.panel, r.summary);
   return r;
 }
+
+// A bound call with its own zero-filled panel, for driving the per-agent steps one at a time.
+struct AgentHarness {
+  CohortCall call;
+  cohort::CohortInputs in;
+  std::vector<double> panel;
+  std::array<double, cohort::n_summary_sums> summary{};
+
+  explicit AgentHarness(CohortCall c)
+      : call(std::move(c)),
+        in(call.inputs()),
+        panel(static_cast<std::size_t>(in.n_agents * cohort::n_variables * in.n_periods), 0.0) {}
+  AgentHarness(const AgentHarness&) = delete;
+
+  cohort::AgentPeriod agent(std::int64_t i, std::int64_t t) {
+    return {in, cohort::PanelView(panel, in.n_agents), cohort::SummarySums(summary), i, t};
+  }
+  double sum(cohort::Sum s) const { return summary[static_cast<std::size_t>(s)]; }
+};
+
+// Positive values with magnitudes spread from 0.005 to 1.5e6, for fixtures whose sums must give
+// other bits in any other order.
+class MixedMagnitudes {
+ public:
+  explicit MixedMagnitudes(std::uint32_t seed) : rng_(seed) {}
+  double unit() { return uniform_(rng_); }
+  double operator()() { return std::pow(10.0, -2.0 + 8.0 * unit()) * (0.5 + unit()); }
+
+ private:
+  std::mt19937_64 rng_;
+  std::uniform_real_distribution<double> uniform_{0.0, 1.0};
+};
 
 inline std::vector<double> linspace(double lo, double hi, std::int64_t n) {
   std::vector<double> v(static_cast<std::size_t>(n));
