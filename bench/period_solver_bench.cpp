@@ -68,7 +68,20 @@ void BM_period_solve_tiered(benchmark::State& state) {
                                     tiered::consumption_floor));
 }
 
+// The plain solver on 1, 2, 4, ... threads (wall time), for the parallel efficiency.
+void BM_period_solve_plain_threads(benchmark::State& state) {
+  testing::ProblemData d = standard();
+  testing::SolutionData out(800);
+  for (auto _ : state) plain::solve_period(out.view(), d.problem, state.range(0));
+  report(state, utility_evaluations(d.problem, TransferRegions{}, plain::consumption_floor));
+}
+
 BENCHMARK(BM_period_solve_plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_period_solve_plain_threads)
+    ->RangeMultiplier(2)
+    ->Range(1, 16)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_period_solve_screen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_period_solve_tiered)->Unit(benchmark::kMillisecond);
 

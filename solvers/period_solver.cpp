@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "kernels/utility.hpp"
@@ -75,9 +76,10 @@ class PeriodStep {
     return w;
   }
 
-  // Solves the states with flat index o + j * n_asset in [begin, end).
-  void solve_states(std::int64_t begin, std::int64_t end, Workspace& w, const PeriodSolution& out) const {
-    for (std::int64_t state = begin; state < end; ++state) {
+  // Solves the states with flat index o + j * n_asset = first, first + stride, ... below end.
+  void solve_states(std::int64_t first, std::int64_t end, std::int64_t stride, Workspace& w,
+                    const PeriodSolution& out) const {
+    for (std::int64_t state = first; state < end; state += stride) {
       const std::int64_t o = state % p_.n_asset;
       const std::int64_t j = state / p_.n_asset;
       solve_state(o, j, w);
@@ -181,11 +183,25 @@ class PeriodStep {
 }  // namespace
 
 void solve_period_problem(const PeriodProblem& problem, const TransferRegions& regions,
-                          double consumption_floor, const PeriodSolution& solution) {
+                          double consumption_floor, const PeriodSolution& solution, std::int64_t threads) {
   if (problem.n_housing < 1 || problem.n_asset < 1) return;
   const PeriodStep step(problem, regions, consumption_floor);
-  Workspace workspace = step.make_workspace();
-  step.solve_states(0, problem.n_asset * problem.n_housing, workspace, solution);
+  const std::int64_t states = problem.n_asset * problem.n_housing;
+  // Thread b takes every n-th state from state b: richer states (more feasible choices) are
+  // spread over all threads.
+  const std::int64_t n = std::clamp<std::int64_t>(threads, 1, states);
+  // Every workspace is allocated here, on the calling thread, so an allocation failure surfaces
+  // before any thread starts; the threads themselves cannot fail.
+  std::vector<Workspace> workspaces;
+  workspaces.reserve(n);
+  for (std::int64_t b = 0; b < n; ++b) workspaces.push_back(step.make_workspace());
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(n - 1);
+    for (std::int64_t b = 1; b < n; ++b)
+      workers.emplace_back([&, b] { step.solve_states(b, states, n, workspaces[b], solution); });
+    step.solve_states(0, states, n, workspaces[0], solution);
+  }  // the workers join here
 }
 
 }  // namespace lifecycle

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace lifecycle {
 namespace {
 
 ArrayDescriptor doubles(const std::vector<double>& v) {
-  return {ElementClass::real_double, static_cast<std::int64_t>(v.size()), v.data()};
+  return {ElementClass::real_double, static_cast<std::int64_t>(v.size()), v.data(), {}};
 }
 ArrayDescriptor int32s(const std::vector<std::int32_t>& v) {
-  return {ElementClass::real_int32, static_cast<std::int64_t>(v.size()), v.data()};
+  return {ElementClass::real_int32, static_cast<std::int64_t>(v.size()), v.data(), {}};
 }
 
 TEST(ArgumentReader, ReadsScalarsAndArraysOfTheRightClass) {
@@ -81,6 +82,61 @@ TEST(ArgumentReader, ChecksLengthsAscendingGridsAndArity) {
     outputs.expect_arity(1, 3, 4);
     EXPECT_EQ(outputs.breach()->identifier, "mod:nlhs");
   }
+}
+
+}  // namespace
+}  // namespace lifecycle
+
+namespace lifecycle {
+namespace {
+
+ArrayDescriptor text(const char* s) { return {ElementClass::text, static_cast<std::int64_t>(std::strlen(s)), s, s}; }
+
+TEST(ArgumentReader, ReadsNameValueOptionsAfterTheTableInputs) {
+  const std::vector<double> eight{8.0}, half{2.5}, zero{0.0}, many{5000.0};
+  const std::vector<std::int32_t> three{3};
+  const std::vector<double> table_input{1.0};
+  struct Case {
+    std::vector<ArrayDescriptor> options;
+    bool packed_allowed;
+    std::int64_t threads;  // 0: a badOption breach is expected
+    bool packed;
+  };
+  const Case cases[] = {
+      {{}, false, 1, false},
+      {{text("Threads"), doubles(eight)}, false, 8, false},
+      {{text("threads"), int32s(three)}, false, 3, false},
+      {{text("Threads"), doubles(half)}, false, 0, false},
+      {{text("Threads"), doubles(zero)}, false, 0, false},
+      {{text("Threads"), doubles(many)}, false, 0, false},
+      {{text("Threads"), text("8")}, false, 0, false},
+      {{text("Thread"), doubles(eight)}, false, 0, false},
+      {{doubles(eight), doubles(eight)}, false, 0, false},
+      {{text("Panel"), text("packed")}, false, 0, false},
+      {{text("Panel"), text("packed"), text("Threads"), int32s(three)}, true, 3, true},
+      {{text("Panel"), text("full")}, true, 1, false},
+      {{text("Panel"), text("tiny")}, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<ArrayDescriptor> inputs{doubles(table_input)};
+    inputs.insert(inputs.end(), c.options.begin(), c.options.end());
+    ArgumentReader reader("mod", inputs);
+    reader.expect_arity(1, 1, 1);
+    const CallOptions options = reader.options(1, c.packed_allowed);
+    if (c.threads == 0) {
+      ASSERT_TRUE(reader.breach());
+      EXPECT_EQ(reader.breach()->identifier, "mod:badOption");
+    } else {
+      ASSERT_TRUE(reader.ok()) << reader.breach()->message;
+      EXPECT_EQ(options.threads, c.threads);
+      EXPECT_EQ(options.packed_panel, c.packed);
+    }
+  }
+  // A name without its value leaves an odd number of trailing inputs.
+  const std::vector<ArrayDescriptor> dangling{doubles(table_input), text("Threads")};
+  ArgumentReader reader("mod", dangling);
+  reader.expect_arity(1, 1, 1);
+  EXPECT_EQ(reader.breach()->identifier, "mod:nrhs");
 }
 
 }  // namespace

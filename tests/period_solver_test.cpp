@@ -167,5 +167,25 @@ TEST(PeriodSolvers, TieredWithAnEmptyBandIsTheScreenedSolver) {
   }
 }
 
+// States are solved alone, so every split of them over threads gives the same bits.
+TEST(PeriodSolvers, ResultsAreIdenticalForEveryThreadCount) {
+  std::mt19937_64 rng(31);
+  ProblemData standard = testing::standard_problem(40, 200, 5);
+  for (int trial = 0; trial < 40; ++trial) {
+    ProblemData d = trial == 0 ? standard : testing::random_problem(rng);
+    const PeriodProblem& p = d.problem;
+    const TransferRegions r = testing::random_regions(rng, p.n_choice, true);
+    const tiered::Inputs in{p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
+                            r.transfer, r.band_transfer, r.log_transfer_factor};
+    SolutionData one(p.n_asset * p.n_housing);
+    tiered::solve_period(one.view(), in, 1);
+    for (std::int64_t threads : {2, 3, 8, 1000}) {
+      SolutionData many(p.n_asset * p.n_housing);
+      tiered::solve_period(many.view(), in, threads);
+      ASSERT_TRUE(testing::same_solution(one, many)) << threads << " threads, trial " << trial;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lifecycle

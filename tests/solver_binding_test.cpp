@@ -14,6 +14,8 @@
 namespace lifecycle {
 namespace {
 
+CallOptions options;  // receives the options of the calls below
+
 // One host argument: its class and its elements, in storage of exactly its length, so that a
 // read past the end is caught by AddressSanitizer.
 struct Arg {
@@ -40,7 +42,7 @@ struct Arg {
   ArrayDescriptor describe() const {
     const void* data = element == ElementClass::real_int32 ? static_cast<const void*>(ints.get())
                                                            : static_cast<const void*>(doubles.get());
-    return {element, count, data};
+    return {element, count, data, {}};
   }
 };
 
@@ -108,7 +110,7 @@ TEST(SolverBinding, MapsEveryInputNumberToItsField) {
   Call call = tiered_call(d, 2, 3);
   for (int number : {9, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22}) call[number - 1] = Arg::of({double(number)});
   tiered::Inputs in;
-  ASSERT_FALSE(tiered::bind_inputs(describe(call), 4, in));
+  ASSERT_FALSE(tiered::bind_inputs(describe(call), 4, in, options));
   const PeriodProblem& p = in.problem;
   EXPECT_EQ(p.income, 9);
   EXPECT_EQ(p.log_consumption_scale, 10);
@@ -132,7 +134,7 @@ TEST(SolverBinding, MapsEveryInputNumberToItsField) {
   Call plain = plain_call(d);
   for (int number : {6, 7, 8, 9, 10, 11, 14, 15, 16}) plain[number - 1] = Arg::of({double(number)});
   plain::Inputs pin;
-  ASSERT_FALSE(plain::bind_inputs(describe(plain), 3, pin));
+  ASSERT_FALSE(plain::bind_inputs(describe(plain), 3, pin, options));
   EXPECT_EQ(pin.income, 6);
   EXPECT_EQ(pin.gross_return, 7);
   EXPECT_EQ(pin.sigma, 8);
@@ -187,7 +189,7 @@ TEST(SolverBinding, ReportsEachBreachOfTheContract) {
     Call call = screen_call(d, 3);
     if (c.input > 0) call[c.input - 1] = c.replacement();
     screen::Inputs in;
-    const std::optional<ContractBreach> breach = screen::bind_inputs(describe(call), c.requested_outputs, in);
+    const std::optional<ContractBreach> breach = screen::bind_inputs(describe(call), c.requested_outputs, in, options);
     ASSERT_TRUE(breach) << c.what;
     EXPECT_EQ(breach->identifier, c.identifier) << c.what;
     EXPECT_EQ(breach->message.rfind(c.message_start, 0), 0u) << c.what << ": " << breach->message;
@@ -195,17 +197,17 @@ TEST(SolverBinding, ReportsEachBreachOfTheContract) {
   Call short_call = screen_call(d, 3);
   short_call.pop_back();
   screen::Inputs in;
-  EXPECT_EQ(screen::bind_inputs(describe(short_call), 4, in)->identifier, "period_solve_screen:nrhs");
+  EXPECT_EQ(screen::bind_inputs(describe(short_call), 4, in, options)->identifier, "period_solve_screen:nrhs");
 }
 
 TEST(SolverBinding, ThresholdsOfTheTieredSolverAreOrdered) {
   const testing::ProblemData d = testing::standard_problem(4, 6, 2);
   tiered::Inputs in;
-  EXPECT_FALSE(tiered::bind_inputs(describe(tiered_call(d, 0, 6)), 4, in));
-  EXPECT_FALSE(tiered::bind_inputs(describe(tiered_call(d, 3, 3)), 4, in));
-  EXPECT_EQ(tiered::bind_inputs(describe(tiered_call(d, 4, 3)), 4, in)->message,
+  EXPECT_FALSE(tiered::bind_inputs(describe(tiered_call(d, 0, 6)), 4, in, options));
+  EXPECT_FALSE(tiered::bind_inputs(describe(tiered_call(d, 3, 3)), 4, in, options));
+  EXPECT_EQ(tiered::bind_inputs(describe(tiered_call(d, 4, 3)), 4, in, options)->message,
             "input 4 (threshold_low) is 4; it must lie in 0 .. threshold_high = 0 .. 3");
-  EXPECT_EQ(tiered::bind_inputs(describe(tiered_call(d, 0, 7)), 4, in)->identifier,
+  EXPECT_EQ(tiered::bind_inputs(describe(tiered_call(d, 0, 7)), 4, in, options)->identifier,
             "period_solve_tiered:badThreshold");
 }
 
@@ -217,7 +219,7 @@ TEST(SolverBinding, ACallWithoutStatesNeedsNoArrays) {
   for (int number : {1, 2, 3, 12, 18}) call[number - 1] = Arg::of({});
   call[16] = Arg::of_int({});
   plain::Inputs in;
-  EXPECT_FALSE(plain::bind_inputs(describe(call), 3, in));
+  EXPECT_FALSE(plain::bind_inputs(describe(call), 3, in, options));
 }
 
 // Random corruptions of valid calls: whatever the binder accepts must be solvable within the
@@ -246,7 +248,7 @@ TEST(SolverBinding, AcceptedCallsStayInsideTheirArrays) {
         if (a.element == ElementClass::real_double && a.count > 0) a.doubles[pick(rng) % a.count] *= -3.0;
     }
     tiered::Inputs in;
-    if (tiered::bind_inputs(describe(call), 4, in)) continue;
+    if (tiered::bind_inputs(describe(call), 4, in, options)) continue;
     ++accepted;
     const std::int64_t cells = has_states(in.problem) ? in.problem.n_asset * in.problem.n_housing : 0;
     testing::SolutionData out(cells);

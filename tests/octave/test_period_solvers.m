@@ -5,6 +5,7 @@ function test_period_solvers()
   check_outputs(p);
   check_breaches(p);
   check_spare_inputs(p);
+  check_threads(p);
   fprintf('test_period_solvers: all checks passed\n');
 end
 
@@ -120,4 +121,22 @@ function check_spare_inputs(p)
     assert(isequal(period_solve_screen(screen_args(p, p.cont, 4, spares{k}){:}), reference));
     period_solve_tiered(tiered_args(p, p.cont, 1, 4, spares{k}){:});
   end
+end
+
+function check_threads(p)
+  % 'Threads', n after the table's inputs gives the same bits for every n; bad options are errors.
+  args = tiered_args(p, p.cont, 2, 5, []);
+  [v1, a1, h1, d1] = period_solve_tiered(args{:});
+  for n = {2, int32(3), 8}
+    [v, a, h, d] = period_solve_tiered(args{:}, 'Threads', n{1});
+    assert(isequal(v, v1) && isequal(a, a1) && isequal(h, h1) && isequal(d, d1));
+  end
+  base = plain_args(p, p.cont);
+  assert(isequal(period_solve_plain(base{:}, 'threads', 4), period_solve_plain(base{:})));
+  expect_error('period_solve_plain:badOption', @period_solve_plain, base{:}, 'Threads', 0);
+  expect_error('period_solve_plain:badOption', @period_solve_plain, base{:}, 'Threads', -2);
+  expect_error('period_solve_plain:badOption', @period_solve_plain, base{:}, 'Threads', 1.5);
+  expect_error('period_solve_plain:badOption', @period_solve_plain, base{:}, 'Workers', 2);
+  expect_error('period_solve_plain:badOption', @period_solve_plain, base{:}, 'Panel', 'packed');
+  expect_error('period_solve_plain:nrhs', @period_solve_plain, base{:}, 'Threads');
 end
