@@ -167,7 +167,7 @@ void bind_sizes(ArgumentReader& r, CohortInputs& in) {
 }  // namespace
 
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          CohortInputs& in) {
+                                          CohortInputs& in, CallOptions& options) {
   ArgumentReader r(module_name, inputs);
   r.expect_arity(n_inputs, n_outputs, requested_outputs);
   if (!r.ok()) return r.breach();
@@ -269,6 +269,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   in.tier2_amount_working = b.schedule_pair(114, 115, "tier2_amount_working", x.to_retirement);
   in.tier2_amount_non_working = b.by_period(116, "tier2_amount_non_working", x.to_retirement);
   in.tier2_asset_limit = r.double_scalar(117, "tier2_asset_limit");
+  options = r.options(n_inputs, true);
   return r.breach();
 }
 

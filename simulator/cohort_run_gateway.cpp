@@ -13,11 +13,16 @@ std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrh
   using namespace lifecycle;
   const std::vector<ArrayDescriptor> descriptors = mex::describe_inputs(nrhs, prhs);
   cohort::CohortInputs inputs;
-  if (std::optional<ContractBreach> breach = cohort::bind_inputs(descriptors, nlhs, inputs)) return breach;
+  CallOptions options;
+  if (std::optional<ContractBreach> breach = cohort::bind_inputs(descriptors, nlhs, inputs, options)) return breach;
 
-  // The panel's dimensions are fixed whatever the call; callers rely on them.
-  const std::array<mwSize, 3> panel_dims{cohort::panel_agent_capacity, cohort::n_variables,
-                                         cohort::panel_period_capacity};
+  // By default the panel's dimensions are fixed whatever the call (callers rely on them); on
+  // request it is exactly the packed N x 15 x T panel.
+  const std::array<mwSize, 3> panel_dims =
+      options.packed_panel ? std::array<mwSize, 3>{static_cast<mwSize>(inputs.n_agents), cohort::n_variables,
+                                                   static_cast<mwSize>(inputs.n_periods)}
+                           : std::array<mwSize, 3>{cohort::panel_agent_capacity, cohort::n_variables,
+                                                   cohort::panel_period_capacity};
   const std::array<mwSize, 1> summary_dims{cohort::n_summary_sums};
   plhs[0] = mex::create_real_double(panel_dims);
   std::array<double, cohort::n_summary_sums> unreturned_summary{};

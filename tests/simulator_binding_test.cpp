@@ -28,7 +28,10 @@ struct BreachCase {
 TEST(CohortBinding, ReportsEachBreachWithItsIdentifierAndInput) {
   const CohortShape shape{.N = 3, .T = 5, .L = 3, .q = 1, .W = 1, .S = 0, .nL = 2, .nA = 3, .nE = 2, .nH = 2};
   const std::vector<BreachCase> cases = {
-      {"116 inputs", [](CohortCall&) {}, 2, "cohort_run:nrhs", "cohort_run takes 117 inputs, 116 were given", 116},
+      {"116 inputs", [](CohortCall&) {}, 2, "cohort_run:nrhs", "cohort_run takes 117 inputs", 116},
+      {"an unpaired trailing input", [](CohortCall&) {}, 2, "cohort_run:nrhs", "cohort_run takes 117 inputs", 118},
+      {"a trailing pair that names no option", [](CohortCall&) {}, 2, "cohort_run:badOption", "input 118 must name an option",
+       119},
       {"three outputs", [](CohortCall&) {}, 3, "cohort_run:nlhs", "cohort_run returns at most 2 outputs"},
       {"empty count", [](CohortCall& c) { c.counts[1].clear(); }, 2, "cohort_run:notScalar",
        "input 1 (n_agents) must be a real int32 scalar"},
@@ -68,12 +71,34 @@ TEST(CohortBinding, ReportsEachBreachWithItsIdentifierAndInput) {
     bc.change(c);
     std::vector<ArrayDescriptor> d = c.descriptors();
     d.resize(bc.n_inputs);
-    cohort::CohortInputs in;
-    const std::optional<ContractBreach> breach = cohort::bind_inputs(d, bc.outputs, in);
+    const std::optional<ContractBreach> breach = CohortCall::bind(d, bc.outputs);
     ASSERT_TRUE(breach) << bc.what;
     EXPECT_EQ(breach->identifier, bc.identifier) << bc.what;
     EXPECT_EQ(breach->message.rfind(bc.message_start, 0), 0u) << bc.what << ": " << breach->message;
   }
+}
+
+TEST(CohortBinding, ReadsThePanelAndThreadsOptionsAfterTheTable) {
+  const CohortCall c = plain_cohort();
+  const auto text = [](const char* s) {
+    ArrayDescriptor d;
+    d.element = ElementClass::text;
+    d.text = s;
+    return d;
+  };
+  const double four = 4.0;
+  std::vector<ArrayDescriptor> d = c.descriptors();
+  d.push_back(text("panel"));
+  d.push_back(text("Packed"));
+  d.push_back(text("Threads"));
+  d.push_back({ElementClass::real_double, 1, &four, {}});
+  cohort::CohortInputs in;
+  CallOptions options;
+  ASSERT_FALSE(cohort::bind_inputs(d, 2, in, options));
+  EXPECT_TRUE(options.packed_panel);
+  EXPECT_EQ(options.threads, 4);
+  d[118] = text("flat");
+  EXPECT_EQ(CohortCall::bind(d)->identifier, "cohort_run:badOption");
 }
 
 TEST(CohortBinding, ChecksTheClassOfEveryReadInputAndNoneOfTheUnreadOnes) {
@@ -83,8 +108,7 @@ TEST(CohortBinding, ChecksTheClassOfEveryReadInputAndNoneOfTheUnreadOnes) {
   for (int k = 1; k <= cohort::n_inputs; ++k) {
     std::vector<ArrayDescriptor> d = good;
     d[k - 1].element = ElementClass::other;
-    cohort::CohortInputs in;
-    const std::optional<ContractBreach> breach = cohort::bind_inputs(d, 2, in);
+    const std::optional<ContractBreach> breach = CohortCall::bind(d);
     const bool unread = std::ranges::find(unread_inputs, k) != std::end(unread_inputs);
     if (unread) {
       EXPECT_FALSE(breach) << "input " << k;
@@ -103,10 +127,11 @@ TEST(CohortBinding, UnreadInputsMayHoldAnythingWithoutEffect) {
   for (int k : unread_inputs) odd[k] = std::vector<double>(k, std::nan(""));
   std::vector<ArrayDescriptor> d = odd.descriptors();
   const std::vector<std::int32_t> count{7};
-  d[16] = {ElementClass::real_int32, 1, count.data()};
+  d[16] = {ElementClass::real_int32, 1, count.data(), {}};
   d[92] = ArrayDescriptor{};
   cohort::CohortInputs in;
-  ASSERT_FALSE(cohort::bind_inputs(d, 2, in));
+  CallOptions options;
+  ASSERT_FALSE(cohort::bind_inputs(d, 2, in, options));
   const CohortResult expected = run(plain);
   std::vector<double> panel(expected.panel.size());
   std::array<double, 5> summary{};
@@ -115,10 +140,7 @@ TEST(CohortBinding, UnreadInputsMayHoldAnythingWithoutEffect) {
   EXPECT_EQ(summary, expected.summary);
 }
 
-bool accepted(const std::vector<ArrayDescriptor>& d) {
-  cohort::CohortInputs in;
-  return !cohort::bind_inputs(d, 2, in);
-}
+bool accepted(const std::vector<ArrayDescriptor>& d) { return !CohortCall::bind(d); }
 
 // The shortest length of each input that the check accepts, the others as given.
 std::vector<std::int64_t> shortest_accepted(const CohortCall& call) {
@@ -168,8 +190,7 @@ TEST(CohortBinding, ShortestAcceptedInputsSufficeAndOneElementLessIsRejected) {
       if (shortest[k] == 0) continue;
       std::vector<ArrayDescriptor> d = call.descriptors();
       d[k - 1].count = shortest[k] - 1;
-      cohort::CohortInputs in;
-      const std::optional<ContractBreach> breach = cohort::bind_inputs(d, 2, in);
+      const std::optional<ContractBreach> breach = CohortCall::bind(d);
       ASSERT_TRUE(breach) << what << ", input " << k;
       EXPECT_EQ(breach->message.rfind("input " + std::to_string(k) + " (", 0), 0u) << what << ": " << breach->message;
     }

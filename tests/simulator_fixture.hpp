@@ -37,25 +37,31 @@ struct CohortCall {
   std::vector<double>& operator[](int number) { return real[number]; }
 
   std::vector<ArrayDescriptor> descriptors() const {
-    std::vector<ArrayDescriptor> d;
+    std::vector<ArrayDescriptor> d(cohort::n_inputs);
     for (int k = 1; k <= cohort::n_inputs; ++k) {
-      if (is_int32_input(k))
-        d.push_back({ElementClass::real_int32, static_cast<std::int64_t>(counts[k].size()), counts[k].data()});
-      else
-        d.push_back({ElementClass::real_double, static_cast<std::int64_t>(real[k].size()), real[k].data()});
+      ArrayDescriptor& a = d[k - 1];
+      a.element = is_int32_input(k) ? ElementClass::real_int32 : ElementClass::real_double;
+      a.count = static_cast<std::int64_t>(is_int32_input(k) ? counts[k].size() : real[k].size());
+      a.data = is_int32_input(k) ? static_cast<const void*>(counts[k].data()) : real[k].data();
     }
     return d;
   }
 
   std::optional<ContractBreach> check(int requested_outputs = 2) const {
+    return bind(descriptors(), requested_outputs);
+  }
+
+  static std::optional<ContractBreach> bind(const std::vector<ArrayDescriptor>& d, int requested_outputs = 2) {
     cohort::CohortInputs in;
-    return cohort::bind_inputs(descriptors(), requested_outputs, in);
+    CallOptions options;
+    return cohort::bind_inputs(d, requested_outputs, in, options);
   }
 
   // The bound inputs of a call that keeps the contract (throws otherwise).
   cohort::CohortInputs inputs() const {
     cohort::CohortInputs in;
-    if (const std::optional<ContractBreach> breach = cohort::bind_inputs(descriptors(), 2, in))
+    CallOptions options;
+    if (const std::optional<ContractBreach> breach = cohort::bind_inputs(descriptors(), 2, in, options))
       throw std::invalid_argument(breach->identifier + ": " + breach->message);
     return in;
   }

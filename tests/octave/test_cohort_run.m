@@ -37,6 +37,10 @@ function check_outputs(s, args)
   clear panel3;
   cohort_run(args{:});
   assert(isequal(ans, panel));
+
+  % On request the panel comes packed, exactly N x 15 x T; the thread count changes nothing.
+  [packed, summary4] = cohort_run(args{:}, 'Panel', 'packed', 'Threads', 3);
+  assert(isequal(size(packed), [s.N 15 s.T]) && isequal(packed, p) && isequal(summary4, summary));
 end
 
 function id = raised(fn, varargin)
@@ -57,6 +61,8 @@ function check_breaches(args)
   call = @(a) cohort_run(a{:});
   cases = {
     'cohort_run:nrhs', args(1:116)
+    'cohort_run:badOption', [args, {'Panel', 'flat'}]
+    'cohort_run:badOption', [args, {'Threads', 0}]
     'cohort_run:badClass', with(args, 1, double(args{1}))
     'cohort_run:badClass', with(args, 26, single(args{26}))
     'cohort_run:badClass', with(args, 57, complex(args{57}, 1))
