@@ -38,8 +38,14 @@ void run_block(const CohortInputs& in, PanelView panel, SummarySums sums, std::i
 
 // Per-agent steps of the stage blocks, for a living agent.
 void working_life_step(const AgentPeriod& ap);       // t <= L - W
+void window_step(const AgentPeriod& ap);             // L - W < t < L
 void retirement_period_step(const AgentPeriod& ap);  // t = L
 void retired_step(const AgentPeriod& ap);            // t > L
+
+// The window column k = t - (L - W) of the period: 1 .. W - 1 in the window, W at L.
+inline std::int64_t window_column(const AgentPeriod& ap) {
+  return ap.t - (ap.in.retirement_period - ap.in.window_length);
+}
 
 // Period T: every living agent's last income, transfer and consumption as a pensioner.
 void final_pass_step(const AgentPeriod& ap);
@@ -66,6 +72,10 @@ WorkedPeriod work_period(const AgentPeriod& ap, int z, std::int64_t j, CarriedAs
 // next housing index.
 std::int64_t non_work_period(const AgentPeriod& ap, const PolicyTables<FullTable>& tables,
                              std::span<const double> g3, std::int64_t p, std::int64_t j);
+
+// A non-working agent's period with the non-working period tables of shock-state variant z and
+// the stay-out rule: statuses 2 and 3 in the working life, status 3 in the window.
+void working_status_two_three_step(const AgentPeriod& ap, int z, std::int64_t j);
 
 // The status of t + 1 of a non-working agent that did not apply for an early pension: staying out
 // by choice (flagged in variable 14) or returning to work when the return draw allows.

@@ -35,7 +35,8 @@ void run_period(const CohortInputs& in, PanelView panel, SummarySums sums, std::
       run_block(in, panel, sums, t, working_life_step);
       break;
     case Stage::window:
-      break;  // the window's steps are not built yet
+      run_block(in, panel, sums, t, window_step);
+      break;
     case Stage::retirement_period:
       run_block(in, panel, sums, t, retirement_period_step);
       break;

@@ -6,7 +6,7 @@ namespace lifecycle::cohort {
 
 void retirement_period_step(const AgentPeriod& ap) {
   const CohortInputs& in = ap.in;
-  const std::int64_t W = in.window_length;  // the window column of period L
+  const std::int64_t W = window_column(ap);  // the last window column, W
   const std::int64_t j = housing_index(in, ap.now(Variable::housing));
   const double s = ap.now(Variable::status);
   const double z = ap.now(Variable::shock_state);

@@ -105,6 +105,8 @@ void working_status_one_step(const AgentPeriod& ap, int z, std::int64_t j) {
   ap.next(Variable::status) = Q < choice_threshold ? newly_non_working : working;
 }
 
+}  // namespace
+
 void working_status_two_three_step(const AgentPeriod& ap, int z, std::int64_t j) {
   const CohortInputs& in = ap.in;
   const PolicyTables<FullTable> tables{in.asset_policy_non_working[z], in.housing_policy_non_working[z],
@@ -112,8 +114,6 @@ void working_status_two_three_step(const AgentPeriod& ap, int z, std::int64_t j)
   const std::int64_t m = non_work_period(ap, tables, in.log_earnings_grid[z], ap.t, j);
   stay_out_rule(ap, z, m);
 }
-
-}  // namespace
 
 void working_life_step(const AgentPeriod& ap) {
   const std::int64_t j = housing_index(ap.in, ap.now(Variable::housing));

@@ -1,10 +1,14 @@
-// Whole cohorts through run_cohort: reproducibility, the summary sums against the panel, and the
-// dead-row convention.
+// Whole cohorts through run_cohort: reproducibility, the summary sums against the panel, legal
+// status paths through every stage, and the dead-row convention.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "kernels/interpolation.hpp"
+#include "simulator/stages.hpp"
 #include "simulator_fixture.hpp"
 
 namespace lifecycle::testing {
@@ -68,7 +72,7 @@ std::array<double, 5> sums_from_panel(const CohortCall& c, const CohortResult& r
 }
 
 TEST(CohortRun, SummarySumsAddEveryContributionAgentsFirstWithinEachPeriod) {
-  for (const CohortShape& shape : {without_window}) {
+  for (const CohortShape& shape : {without_window, whole_life}) {
     const CohortCall call = synthetic_cohort(shape, 2);
     const CohortResult r = run(call);
     EXPECT_EQ(r.summary, sums_from_panel(call, r, false));
@@ -77,12 +81,48 @@ TEST(CohortRun, SummarySumsAddEveryContributionAgentsFirstWithinEachPeriod) {
   }
 }
 
+// The status transitions each stage allows into t + 1, as (from, to) pairs.
+using Transitions = std::set<std::pair<int, int>>;
+const Transitions working_life_moves{{1, 1}, {1, 2}, {2, 1}, {2, 3}, {3, 1}, {3, 3}};
+const Transitions window_moves{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 3}, {2, 4}, {3, 1}, {3, 3}, {4, 4}};
+const Transitions retirement_moves{{1, 5}, {2, 5}, {3, 5}, {4, 5}};
+const Transitions retired_moves{{5, 5}};
+
+TEST(CohortRun, EveryStatusPathIsLegalAndEveryTransitionOccurs) {
+  CohortShape shape = whole_life;
+  shape.N = 600;
+  const CohortCall call = synthetic_cohort(shape, 4);
+  const CohortResult r = run(call);
+  std::map<cohort::Stage, Transitions> seen;
+  for (std::int64_t i = 0; i < shape.N; ++i)
+    for (std::int64_t t = 1; t < shape.T; ++t) {
+      if (r.at(Variable::alive, i, t + 1) != 1.0) continue;
+      const cohort::Stage stage = t < shape.L ? (t > shape.L - shape.W ? cohort::Stage::window : cohort::Stage::working_life)
+                                  : t == shape.L ? cohort::Stage::retirement_period
+                                                 : cohort::Stage::retired;
+      const auto move = std::make_pair(static_cast<int>(r.at(Variable::status, i, t)),
+                                       static_cast<int>(r.at(Variable::status, i, t + 1)));
+      const Transitions& allowed = stage == cohort::Stage::working_life ? working_life_moves
+                                   : stage == cohort::Stage::window     ? window_moves
+                                   : stage == cohort::Stage::retirement_period ? retirement_moves
+                                                                               : retired_moves;
+      EXPECT_TRUE(allowed.count(move)) << "agent " << i << ", period " << t << ": " << move.first << " -> " << move.second;
+      seen[stage].insert(move);
+    }
+  EXPECT_EQ(seen[cohort::Stage::working_life], working_life_moves);
+  EXPECT_EQ(seen[cohort::Stage::window], window_moves);
+  EXPECT_EQ(seen[cohort::Stage::retirement_period], retirement_moves);
+  EXPECT_EQ(seen[cohort::Stage::retired], retired_moves);
+}
+
 TEST(CohortRun, DeadAgentsKeepOnlyTheirNumberAndThePeriod) {
-  const CohortCall call = synthetic_cohort(without_window, 3);
+  CohortShape shape = whole_life;
+  shape.N = 300;
+  const CohortCall call = synthetic_cohort(shape, 3);
   const CohortResult r = run(call);
   int dead_rows = 0;
-  for (std::int64_t t = 2; t <= without_window.T; ++t)
-    for (std::int64_t i = 0; i < without_window.N; ++i) {
+  for (std::int64_t t = 2; t <= shape.T; ++t)
+    for (std::int64_t i = 0; i < shape.N; ++i) {
       if (r.at(Variable::alive, i, t) == 1.0) continue;
       ++dead_rows;
       for (std::int64_t v = 0; v < cohort::n_variables; ++v) {
@@ -91,7 +131,7 @@ TEST(CohortRun, DeadAgentsKeepOnlyTheirNumberAndThePeriod) {
         EXPECT_EQ(r.at(var, i, t), expected) << "agent " << i << ", period " << t << ", variable " << v + 1;
       }
     }
-  EXPECT_GT(dead_rows, 10);
+  EXPECT_GT(dead_rows, 50);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@ function test_cohort_run()
 % allocation zero, identical results on a second call, fewer outputs, unread inputs that hold
 % anything, and every kind of contract breach, which must raise its error and leave the session
 % usable.
-  s = struct('N', 1000, 'T', 50, 'L', 35, 'q', 2, 'W', 1, 'S', 10, 'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3);
+  s = struct('N', 1000, 'T', 50, 'L', 35, 'q', 2, 'W', 6, 'S', 10, 'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3);
   args = test_cohort_run_inputs(s);
   check_outputs(s, args);
   check_breaches(args);
@@ -26,7 +26,7 @@ function check_outputs(s, args)
   status = squeeze(p(:, 2, :));
   assert(all(ismember(status(alive == 1), 1:5)), 'living agents hold a status code');
   assert(all(status(alive(:, s.L + 1) == 1, s.L + 1) == 5), 'retired after L');
-  assert(all(isfinite(summary)) && all(summary([1 2 3 5]) > 0));
+  assert(all(isfinite(summary)) && all(summary > 0));
 
   % The same call again gives the same bits; so does asking for the panel alone.
   [panel2, summary2] = cohort_run(args{:});
