@@ -103,7 +103,7 @@ void run_cohort(const CohortInputs& in, std::span<double> panel_data, std::span<
   const std::int64_t T = in.n_periods;
   for (std::int64_t t = 1; t < T; ++t) run_period(in, panel, sums, t);
 
-  // Period T keeps the flags its predecessor's steps left.
+  // The flags of period T are not reset; the final pass sets the income-test flag and the transfer.
   write_numbers(panel, T);
   for (std::int64_t i = 0; i < in.n_agents; ++i) {
     const AgentPeriod ap{in, panel, sums, i, T};
