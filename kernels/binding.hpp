@@ -12,14 +12,24 @@
 
 namespace lifecycle {
 
-enum class ElementClass { real_double, real_int32, other };
+enum class ElementClass { real_double, real_int32, text, other };
 
 // What the checks need to know about one host array.
 struct ArrayDescriptor {
   ElementClass element = ElementClass::other;
   std::int64_t count = 0;          // number of elements
   const void* data = nullptr;      // first element (may be null when count is 0)
+  std::string text;                // the characters of a short text array (element == text)
 };
+
+// Name-value options that may follow a module's table inputs, MATLAB style:
+// 'Threads', n runs the call on n threads (results are identical for every n);
+// 'Panel', 'packed' makes the simulator return its panel as N x 15 x T.
+struct CallOptions {
+  std::int64_t threads = 1;
+  bool packed_panel = false;
+};
+inline constexpr std::int64_t max_threads = 1024;
 
 // A breach of a module's calling contract: identifier "module:reason" and a message that names
 // the input by number and name and says what was expected.
@@ -33,8 +43,13 @@ class ArgumentReader {
   ArgumentReader(std::string_view module, std::span<const ArrayDescriptor> inputs)
       : module_(module), inputs_(inputs) {}
 
-  // Checks the number of inputs and of requested outputs.
+  // Checks the number of inputs (the table's inputs, then name-value pairs) and of requested
+  // outputs.
   void expect_arity(std::int64_t n_inputs, std::int64_t max_outputs, std::int64_t requested_outputs);
+
+  // Reads the name-value pairs that follow the first n_inputs inputs. Names are matched without
+  // regard to case; 'Panel' is accepted only when panel_option is set.
+  CallOptions options(int n_inputs, bool panel_option = false);
 
   // Scalars: exactly one element of the given class. Inputs are numbered from 1.
   std::int32_t int32_scalar(int number, std::string_view name);

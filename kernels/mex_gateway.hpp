@@ -33,6 +33,12 @@ inline ArrayDescriptor describe(const mxArray* array) {
   const bool plain = !mxIsComplex(array) && !mxIsSparse(array);
   if (plain && mxIsDouble(array)) d.element = ElementClass::real_double;
   if (plain && mxIsInt32(array)) d.element = ElementClass::real_int32;
+  // Option names and values are short texts; longer ones cannot name an option anyway.
+  char text[64];
+  if (mxIsChar(array) && mxGetString(array, text, sizeof text) == 0) {
+    d.element = ElementClass::text;
+    d.text = text;
+  }
   return d;
 }
 

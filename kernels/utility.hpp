@@ -24,6 +24,20 @@ inline double flow_utility_with_housing(double consumption, double housing_power
          exponent;
 }
 
+// The per-call constants of flow utility.
+struct UtilityParameters {
+  double utility_scale;      // s
+  double exponent;           // e = 1 - sigma
+  double consumption_scale;  // k = exp(log consumption scale)
+  double alpha;              // a, the consumption share
+};
+
+// Flow utility of a run of consumption values with the same housing term and consumption factor:
+// u[i] = flow_utility_with_housing(consumption[i], ...), bit for bit. The powers of the run are
+// taken in blocks; scratch holds at least consumption.size() elements.
+void flow_utility_run(std::span<const double> consumption, double housing_power, const UtilityParameters& p,
+                      double consumption_factor, std::span<double> u, std::span<double> scratch);
+
 // Household flow utility: CRRA with exponent e over a Cobb-Douglas aggregate of consumption c
 // (scaled by k and f) and housing h (shifted by d), times the utility scale s:
 // u = ((c k f)^a (h + d)^(1 - a) s)^e / e.

@@ -5,7 +5,7 @@
 namespace lifecycle::plain {
 
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          Inputs& in) {
+                                          Inputs& in, CallOptions& options) {
   ArgumentReader reader(module_name, inputs);
   reader.expect_arity(n_inputs, n_outputs, requested_outputs);
   bind_problem(reader,
@@ -14,11 +14,12 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
                 .housing_grid = 12, .n_housing = 13, .alpha = 14, .housing_shift = 15, .moving_cost = 16,
                 .bracket_index = 17, .bracket_weight = 18},
                in);
+  options = reader.options(n_inputs);
   return reader.breach();
 }
 
-void solve_period(const PeriodSolution& solution, const Inputs& in) {
-  solve_period_problem(in, TransferRegions{}, consumption_floor, solution);
+void solve_period(const PeriodSolution& solution, const Inputs& in, std::int64_t threads) {
+  solve_period_problem(in, TransferRegions{}, consumption_floor, solution, threads);
 }
 
 }  // namespace lifecycle::plain

@@ -1,6 +1,7 @@
 // period_solve_plain: one backward-induction step of a period without an asset-tested transfer.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -22,9 +23,9 @@ using Inputs = PeriodProblem;
 // gross_return, sigma, log_consumption_scale, outlay, utility_scale, housing_grid, n_housing,
 // alpha, housing_shift, moving_cost, bracket_index, bracket_weight) and checks the contract.
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          Inputs& in);
+                                          Inputs& in, CallOptions& options);
 
 // Writes value, asset_choice and housing_choice for every state; decline_flag is not used.
-void solve_period(const PeriodSolution& solution, const Inputs& in);
+void solve_period(const PeriodSolution& solution, const Inputs& in, std::int64_t threads = 1);
 
 }  // namespace lifecycle::plain

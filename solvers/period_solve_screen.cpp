@@ -5,7 +5,7 @@
 namespace lifecycle::screen {
 
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          Inputs& in) {
+                                          Inputs& in, CallOptions& options) {
   ArgumentReader reader(module_name, inputs);
   reader.expect_arity(n_inputs, n_outputs, requested_outputs);
   bind_problem(reader,
@@ -19,17 +19,18 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   in.log_transfer_factor = reader.double_scalar(20, "log_transfer_factor");
   if (has_states(in.problem))
     require_threshold(reader, 4, "threshold", in.threshold, 0, "0", in.problem.n_choice, "n_choice");
+  options = reader.options(n_inputs);
   return reader.breach();
 }
 
-void solve_period(const PeriodSolution& solution, const Inputs& in) {
+void solve_period(const PeriodSolution& solution, const Inputs& in, std::int64_t threads) {
   const TransferRegions regions{.lower_end = in.threshold,
                                 .band_end = in.threshold,
                                 .transfer = in.transfer,
                                 .band_transfer = 0.0,
                                 .log_transfer_factor = in.log_transfer_factor,
                                 .shortcut_on_transfer_cash = true};
-  solve_period_problem(in.problem, regions, consumption_floor, solution);
+  solve_period_problem(in.problem, regions, consumption_floor, solution, threads);
 }
 
 }  // namespace lifecycle::screen

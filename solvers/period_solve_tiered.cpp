@@ -5,7 +5,7 @@
 namespace lifecycle::tiered {
 
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          Inputs& in) {
+                                          Inputs& in, CallOptions& options) {
   ArgumentReader reader(module_name, inputs);
   reader.expect_arity(n_inputs, n_outputs, requested_outputs);
   bind_problem(reader,
@@ -23,17 +23,18 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
     require_threshold(reader, 5, "threshold_high", in.threshold_high, 0, "0", in.problem.n_choice, "n_choice");
     require_threshold(reader, 4, "threshold_low", in.threshold_low, 0, "0", in.threshold_high, "threshold_high");
   }
+  options = reader.options(n_inputs);
   return reader.breach();
 }
 
-void solve_period(const PeriodSolution& solution, const Inputs& in) {
+void solve_period(const PeriodSolution& solution, const Inputs& in, std::int64_t threads) {
   const TransferRegions regions{.lower_end = in.threshold_low,
                                 .band_end = in.threshold_high,
                                 .transfer = in.transfer,
                                 .band_transfer = in.band_transfer,
                                 .log_transfer_factor = in.log_transfer_factor,
                                 .shortcut_on_transfer_cash = true};
-  solve_period_problem(in.problem, regions, consumption_floor, solution);
+  solve_period_problem(in.problem, regions, consumption_floor, solution, threads);
 }
 
 }  // namespace lifecycle::tiered

@@ -35,8 +35,8 @@ struct Inputs {
 // housing_grid, n_housing, alpha, housing_shift, moving_cost, log_transfer_factor, bracket_index,
 // bracket_weight) and checks the contract.
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          Inputs& in);
+                                          Inputs& in, CallOptions& options);
 
-void solve_period(const PeriodSolution& solution, const Inputs& in);
+void solve_period(const PeriodSolution& solution, const Inputs& in, std::int64_t threads = 1);
 
 }  // namespace lifecycle::tiered

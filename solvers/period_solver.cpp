@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "kernels/utility.hpp"
@@ -30,6 +31,9 @@ struct Workspace {
   std::vector<double> decline;       // D, n_choice x n_housing (transfer solvers)
   std::vector<double> best;          // per choice point: best value over next housing
   std::vector<std::int32_t> best_housing;
+  // A run of choice points being valued: consumption and utility of each option.
+  std::vector<double> consumption, consumption_without, utility, utility_without, scratch;
+  std::vector<char> without_feasible;
 };
 
 class PeriodStep {
@@ -40,6 +44,7 @@ class PeriodStep {
     c_.exponent = 1.0 - p.sigma;
     c_.consumption_scale = std::exp(p.log_consumption_scale);
     c_.transfer_factor = std::exp(r.log_transfer_factor);
+    utility_ = {p.utility_scale, c_.exponent, c_.consumption_scale, p.alpha};
     c_.floor_utility = flow_utility(consumption_floor, p.housing_grid[0], p.utility_scale, c_.exponent,
                                     c_.consumption_scale, p.alpha, p.housing_shift, 1.0);
     const std::int64_t terms = p.n_choice * p.n_housing;
@@ -65,12 +70,16 @@ class PeriodStep {
     if (has_decline_) w.decline.resize(cells);
     w.best.resize(n_choice_);
     w.best_housing.resize(n_choice_);
+    for (std::vector<double>* run : {&w.consumption, &w.consumption_without, &w.utility, &w.utility_without, &w.scratch})
+      run->resize(n_choice_);
+    w.without_feasible.resize(n_choice_);
     return w;
   }
 
-  // Solves the states with flat index o + j * n_asset in [begin, end).
-  void solve_states(std::int64_t begin, std::int64_t end, Workspace& w, const PeriodSolution& out) const {
-    for (std::int64_t state = begin; state < end; ++state) {
+  // Solves the states with flat index o + j * n_asset = first, first + stride, ... below end.
+  void solve_states(std::int64_t first, std::int64_t end, std::int64_t stride, Workspace& w,
+                    const PeriodSolution& out) const {
+    for (std::int64_t state = first; state < end; state += stride) {
       const std::int64_t o = state % p_.n_asset;
       const std::int64_t j = state / p_.n_asset;
       solve_state(o, j, w);
@@ -85,11 +94,6 @@ class PeriodStep {
   }
 
  private:
-  double utility(double consumption, double housing_power, double factor) const {
-    return flow_utility_with_housing(consumption, housing_power, p_.utility_scale, c_.exponent,
-                                     c_.consumption_scale, p_.alpha, factor);
-  }
-
   // Fills column m of V for state (o, j), then reduces V's rows into best / best_housing.
   void solve_state(std::int64_t o, std::int64_t j, Workspace& w) const {
     const double returns = p_.gross_return * p_.asset_grid[o];
@@ -112,50 +116,60 @@ class PeriodStep {
         std::fill_n(column, n_choice_, c_.floor_utility);
         continue;
       }
-      value_lower_region(cash, transfer_cash, housing_power, offset, column, w.decline.data() + offset);
-      value_plain_run(cash + r_.band_transfer, r_.lower_end, r_.band_end, housing_power, offset, column);
-      value_plain_run(cash, r_.band_end, n_choice_, housing_power, offset, column);
+      value_lower_region(cash, transfer_cash, housing_power, offset, column, w.decline.data() + offset, w);
+      value_plain_run(cash + r_.band_transfer, r_.lower_end, r_.band_end, housing_power, offset, column, w);
+      value_plain_run(cash, r_.band_end, n_choice_, housing_power, offset, column, w);
     }
     row_max_with_index(w.choice_value, n_choice_, p_.n_housing, w.best, w.best_housing);
   }
 
   // Choice points [begin, end) with one option at the given cash: the scan stops at the first
-  // infeasible point (the grid is ascending, so consumption only falls further) and the rest of
-  // the run is worth the floor utility.
+  // infeasible point (the grid is ascending, so consumption only falls further), the feasible
+  // run before it is valued in one batch and the rest of the range is worth the floor utility.
   void value_plain_run(double cash, std::int64_t begin, std::int64_t end, double housing_power,
-                       std::int64_t offset, double* column) const {
-    for (std::int64_t s = begin; s < end; ++s) {
-      const double consumption = cash - p_.choice_grid[s];
-      if (consumption < c_.consumption_floor) {
-        std::fill(column + s, column + end, c_.floor_utility);
-        return;
-      }
-      column[s] = (utility(consumption, housing_power, 1.0) + c_.lower[offset + s]) +
-                  c_.weighted_difference[offset + s];
+                       std::int64_t offset, double* column, Workspace& w) const {
+    std::int64_t stop = begin;
+    for (; stop < end; ++stop) {
+      const double consumption = cash - p_.choice_grid[stop];
+      if (consumption < c_.consumption_floor) break;
+      w.consumption[stop - begin] = consumption;
     }
+    const auto n = static_cast<std::size_t>(stop - begin);
+    flow_utility_run(std::span(w.consumption).first(n), housing_power, utility_, 1.0, w.utility, w.scratch);
+    for (std::int64_t s = begin; s < stop; ++s)
+      column[s] = (w.utility[s - begin] + c_.lower[offset + s]) + c_.weighted_difference[offset + s];
+    std::fill(column + stop, column + end, c_.floor_utility);
   }
 
   // The lower region: the transfer option decides feasibility; where the no-transfer option is
   // feasible too and strictly better, it is taken and the point's decline flag is set.
   void value_lower_region(double cash, double transfer_cash, double housing_power, std::int64_t offset,
-                          double* column, double* decline) const {
-    for (std::int64_t s = 0; s < r_.lower_end; ++s) {
-      const double with_transfer = transfer_cash - p_.choice_grid[s];
-      if (with_transfer < c_.consumption_floor) {
-        std::fill(column + s, column + r_.lower_end, c_.floor_utility);
-        return;
-      }
-      const double without = cash - p_.choice_grid[s];
-      double u = utility(with_transfer, housing_power, c_.transfer_factor);
-      if (!(without < c_.consumption_floor)) {
-        const double u_without = utility(without, housing_power, 1.0);
-        if (u_without > u) {
-          u = u_without;
-          decline[s] = 1.0;
-        }
+                          double* column, double* decline, Workspace& w) const {
+    std::int64_t stop = 0;
+    for (; stop < r_.lower_end; ++stop) {
+      const double with_transfer = transfer_cash - p_.choice_grid[stop];
+      if (with_transfer < c_.consumption_floor) break;
+      const double without = cash - p_.choice_grid[stop];
+      w.consumption[stop] = with_transfer;
+      w.without_feasible[stop] = !(without < c_.consumption_floor);
+      // An infeasible no-transfer option is never compared; any positive stand-in keeps its
+      // power on the fast path.
+      w.consumption_without[stop] = w.without_feasible[stop] ? without : 1.0;
+    }
+    const auto n = static_cast<std::size_t>(stop);
+    flow_utility_run(std::span(w.consumption).first(n), housing_power, utility_, c_.transfer_factor, w.utility,
+                     w.scratch);
+    flow_utility_run(std::span(w.consumption_without).first(n), housing_power, utility_, 1.0, w.utility_without,
+                     w.scratch);
+    for (std::int64_t s = 0; s < stop; ++s) {
+      double u = w.utility[s];
+      if (w.without_feasible[s] && w.utility_without[s] > u) {
+        u = w.utility_without[s];
+        decline[s] = 1.0;
       }
       column[s] = (u + c_.lower[offset + s]) + c_.weighted_difference[offset + s];
     }
+    std::fill(column + stop, column + r_.lower_end, c_.floor_utility);
   }
 
   const PeriodProblem& p_;
@@ -163,16 +177,31 @@ class PeriodStep {
   std::int64_t n_choice_;
   bool has_decline_;
   CallConstants c_;
+  UtilityParameters utility_;
 };
 
 }  // namespace
 
 void solve_period_problem(const PeriodProblem& problem, const TransferRegions& regions,
-                          double consumption_floor, const PeriodSolution& solution) {
+                          double consumption_floor, const PeriodSolution& solution, std::int64_t threads) {
   if (problem.n_housing < 1 || problem.n_asset < 1) return;
   const PeriodStep step(problem, regions, consumption_floor);
-  Workspace workspace = step.make_workspace();
-  step.solve_states(0, problem.n_asset * problem.n_housing, workspace, solution);
+  const std::int64_t states = problem.n_asset * problem.n_housing;
+  // Thread b takes every n-th state from state b: richer states (more feasible choices) are
+  // spread over all threads.
+  const std::int64_t n = std::clamp<std::int64_t>(threads, 1, states);
+  // Every workspace is allocated here, on the calling thread, so an allocation failure surfaces
+  // before any thread starts; the threads themselves cannot fail.
+  std::vector<Workspace> workspaces;
+  workspaces.reserve(n);
+  for (std::int64_t b = 0; b < n; ++b) workspaces.push_back(step.make_workspace());
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(n - 1);
+    for (std::int64_t b = 1; b < n; ++b)
+      workers.emplace_back([&, b] { step.solve_states(b, states, n, workspaces[b], solution); });
+    step.solve_states(0, states, n, workspaces[0], solution);
+  }  // the workers join here
 }
 
 }  // namespace lifecycle

@@ -54,8 +54,10 @@ struct PeriodSolution {
 };
 
 // Solves every state of the problem. Consumption strictly below consumption_floor is infeasible.
-// When n_asset or n_housing is below 1 nothing is written.
+// When n_asset or n_housing is below 1 nothing is written. With threads > 1 the states are shared
+// out over that many threads (fewer when there are fewer states); every state is solved alone, so
+// the results do not depend on the split.
 void solve_period_problem(const PeriodProblem& problem, const TransferRegions& regions,
-                          double consumption_floor, const PeriodSolution& solution);
+                          double consumption_floor, const PeriodSolution& solution, std::int64_t threads = 1);
 
 }  // namespace lifecycle

@@ -23,7 +23,9 @@ template <class Module>
 std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::vector<ArrayDescriptor> descriptors = describe_inputs(nrhs, prhs);
   typename Module::Inputs inputs;
-  if (std::optional<ContractBreach> breach = Module::bind_inputs(descriptors, nlhs, inputs)) return breach;
+  CallOptions options;
+  if (std::optional<ContractBreach> breach = Module::bind_inputs(descriptors, nlhs, inputs, options))
+    return breach;
 
   // Outputs take input 1's dimension vector, whatever its number of dimensions; the solution
   // fills their first n_asset * n_housing elements. Outputs the caller did not ask for are
@@ -42,7 +44,7 @@ std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs
       views[k] = scratch[k];
     }
   }
-  Module::solve_period(PeriodSolution{views[0], views[1], views[2], views[3]}, inputs);
+  Module::solve_period(PeriodSolution{views[0], views[1], views[2], views[3]}, inputs, options.threads);
   return std::nullopt;
 }
 

@@ -1,0 +1,142 @@
+function test_period_solvers()
+% Calls the three period solvers through the host: output shapes and zero fill, fewer outputs,
+% and every kind of contract breach, which must raise its error and leave the session usable.
+  p = small_problem();
+  check_outputs(p);
+  check_breaches(p);
+  check_spare_inputs(p);
+  check_threads(p);
+  fprintf('test_period_solvers: all checks passed\n');
+end
+
+function p = small_problem()
+  p.nA = int32(5); p.nC = int32(9); p.nH = int32(2);
+  p.ag = linspace(0, 8, 5)';
+  p.cg = linspace(0, 8, 9)';
+  p.hg = [1; 3];
+  p.bi = int32(min(floor(p.cg / 2) + 1, 4));
+  p.bw = (p.cg - p.ag(p.bi)) / 2;
+  p.cont = [log(1 + p.ag), 0.2 + log(1 + p.ag)];
+end
+
+function args = plain_args(p, cont)
+  args = {cont, p.ag, p.cg, p.nA, p.nC, 3.0, 1.03, 2.0, 0.1, 0.5, 1.0, p.hg, p.nH, 0.8, 0.5, 0.3, p.bi, p.bw};
+end
+
+function args = screen_args(p, cont, threshold, spare)
+  args = {cont, p.ag, p.cg, int32(threshold), spare, p.nA, p.nC, 3.0, 0.1, 1.03, 0.4, 2.0, 0.5, 1.0, ...
+          p.hg, p.nH, 0.8, 0.5, 0.3, -0.1, p.bi, p.bw};
+end
+
+function args = tiered_args(p, cont, low, high, spare)
+  args = {cont, p.ag, p.cg, int32(low), int32(high), spare, p.nA, p.nC, 3.0, 0.1, 1.03, 0.4, 0.2, 2.0, ...
+          0.5, 1.0, p.hg, p.nH, 0.8, 0.5, 0.3, -0.1, p.bi, p.bw};
+end
+
+function check_outputs(p)
+  [v, a, h] = period_solve_plain(plain_args(p, p.cont){:});
+  assert(isequal(size(v), [5 2]) && isequal(size(a), [5 2]) && isequal(size(h), [5 2]));
+  assert(all(ismember(a(:), p.cg)) && all(ismember(h(:), p.hg)));
+  assert(all(diff(v(:, 1)) > 0), 'value rises with assets');
+
+  % A larger input 1: outputs take its dimensions, the results fill its first nA*nH elements
+  % with leading dimension nA, the rest stays 0.
+  big = zeros(7, 3, 2);
+  big(1:10) = p.cont(:);
+  [v2, a2, h2, d2] = period_solve_screen(screen_args(p, big, 3, []){:});
+  assert(isequal(size(v2), [7 3 2]) && isequal(size(d2), [7 3 2]));
+  assert(all(v2(11:end) == 0) && all(a2(11:end) == 0) && all(h2(11:end) == 0));
+  [v3, a3, h3, d3] = period_solve_screen(screen_args(p, p.cont, 3, []){:});
+  assert(isequal(v2(1:10), v3(:)') && isequal(a2(1:10), a3(:)') && isequal(d2(1:10), d3(:)'));
+
+  % Fewer outputs than the module has give the same leading results.
+  v4 = period_solve_tiered(tiered_args(p, p.cont, 2, 5, []){:});
+  [v5, ~, ~, ~] = period_solve_tiered(tiered_args(p, p.cont, 2, 5, []){:});
+  assert(isequal(v4, v5));
+  period_solve_tiered(tiered_args(p, p.cont, 2, 5, []){:});
+  assert(isequal(ans, v5));
+
+  % Without states every output is 0 and no array is read.
+  args = plain_args(p, zeros(5, 2));
+  args{13} = int32(0);
+  args{12} = [];
+  [v6, a6] = period_solve_plain(args{:});
+  assert(isequal(v6, zeros(5, 2)) && isequal(a6, zeros(5, 2)));
+
+  % The same call twice gives the same bits.
+  assert(isequal(period_solve_tiered(tiered_args(p, p.cont, 2, 5, []){:}), v5));
+end
+
+function expect_error(id, fn, varargin)
+  try
+    fn(varargin{:});
+  catch err
+    assert(strcmp(err.identifier, id), 'expected %s, got %s: %s', id, err.identifier, err.message);
+    return;
+  end
+  error('test:noError', 'expected error %s', id);
+end
+
+function check_breaches(p)
+  base = plain_args(p, p.cont);
+  cases = {
+    4,  double(p.nA),       'period_solve_plain:badClass'
+    5,  int32([9 9]),       'period_solve_plain:notScalar'
+    5,  int32(0),           'period_solve_plain:badCount'
+    13, int32(-1),          'period_solve_plain:badCount'
+    1,  zeros(3, 2),        'period_solve_plain:tooShort'
+    3,  p.cg(end:-1:1),     'period_solve_plain:notAscending'
+    17, int32(p.bi + 1),    'period_solve_plain:badIndex'
+    17, p.bw,               'period_solve_plain:badClass'
+    6,  1i,                 'period_solve_plain:badClass'
+    7,  sparse(1.03),       'period_solve_plain:badClass'
+    8,  single(2),          'period_solve_plain:badClass'
+    12, [1; NaN],           'period_solve_plain:notAscending'
+  };
+  cases{12, 3} = 'period_solve_plain:tooShort';  % housing_grid holds 2 values; make it short instead
+  cases{12, 2} = 1;
+  for k = 1:rows(cases)
+    args = base;
+    args{cases{k, 1}} = cases{k, 2};
+    expect_error(cases{k, 3}, @period_solve_plain, args{:});
+  end
+  expect_error('period_solve_plain:nrhs', @period_solve_plain, base{1:17});
+  expect_error('period_solve_plain:nlhs', @four_outputs_of_plain, base);
+  expect_error('period_solve_screen:badThreshold', @period_solve_screen, screen_args(p, p.cont, 10, []){:});
+  expect_error('period_solve_tiered:badThreshold', @period_solve_tiered, tiered_args(p, p.cont, 5, 2, []){:});
+  % The session is still usable and the modules still work after every breach.
+  v = period_solve_plain(base{:});
+  assert(isequal(size(v), [5 2]));
+end
+
+function four_outputs_of_plain(args)
+  [a, b, c, d] = period_solve_plain(args{:});  %#ok<ASGLU>
+end
+
+function check_spare_inputs(p)
+  % The spare input of the transfer solvers is never read: anything is accepted.
+  reference = period_solve_screen(screen_args(p, p.cont, 4, []){:});
+  spares = {[], 'text', {1, 2}, struct('a', 1), int8(3), 1:1000};
+  for k = 1:numel(spares)
+    assert(isequal(period_solve_screen(screen_args(p, p.cont, 4, spares{k}){:}), reference));
+    period_solve_tiered(tiered_args(p, p.cont, 1, 4, spares{k}){:});
+  end
+end
+
+function check_threads(p)
+  % 'Threads', n after the table's inputs gives the same bits for every n; bad options are errors.
+  args = tiered_args(p, p.cont, 2, 5, []);
+  [v1, a1, h1, d1] = period_solve_tiered(args{:});
+  for n = {2, int32(3), 8}
+    [v, a, h, d] = period_solve_tiered(args{:}, 'Threads', n{1});
+    assert(isequal(v, v1) && isequal(a, a1) && isequal(h, h1) && isequal(d, d1));
+  end
+  base = plain_args(p, p.cont);
+  assert(isequal(period_solve_plain(base{:}, 'threads', 4), period_solve_plain(base{:})));
+  expect_error('period_solve_plain:badOption', @period_solve_plain, base{:}, 'Threads', 0);
+  expect_error('period_solve_plain:badOption', @period_solve_plain, base{:}, 'Threads', -2);
+  expect_error('period_solve_plain:badOption', @period_solve_plain, base{:}, 'Threads', 1.5);
+  expect_error('period_solve_plain:badOption', @period_solve_plain, base{:}, 'Workers', 2);
+  expect_error('period_solve_plain:badOption', @period_solve_plain, base{:}, 'Panel', 'packed');
+  expect_error('period_solve_plain:nrhs', @period_solve_plain, base{:}, 'Threads');
+end

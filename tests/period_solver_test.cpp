@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "solver_fixtures.hpp"
+#include "solvers/period_solve_plain.hpp"
+#include "solvers/period_solve_screen.hpp"
+#include "solvers/period_solve_tiered.hpp"
+
+namespace lifecycle {
+namespace {
+
+using testing::ProblemData;
+using testing::SolutionData;
+
+SolutionData solve_plain(const PeriodProblem& p) {
+  SolutionData out(p.n_asset * p.n_housing);
+  plain::solve_period(out.view(), p);
+  return out;
+}
+SolutionData solve_screen(const PeriodProblem& p, const TransferRegions& r) {
+  SolutionData out(p.n_asset * p.n_housing);
+  screen::solve_period(out.view(), {p, static_cast<std::int32_t>(r.lower_end), r.transfer, r.log_transfer_factor});
+  return out;
+}
+SolutionData solve_tiered(const PeriodProblem& p, const TransferRegions& r) {
+  SolutionData out(p.n_asset * p.n_housing);
+  tiered::solve_period(out.view(), {p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
+                                    r.transfer, r.band_transfer, r.log_transfer_factor});
+  return out;
+}
+SolutionData reference(const PeriodProblem& p, const TransferRegions& r, double floor) {
+  SolutionData out(p.n_asset * p.n_housing);
+  testing::reference_solve(p, r, floor, out);
+  return out;
+}
+
+// Random problems against the point-by-point reference: any fault in the early exits, the
+// region boundaries, the cash levels or the tie-breaks shows up as a differing bit.
+TEST(PeriodSolvers, MatchThePointByPointReferenceBitForBit) {
+  std::mt19937_64 rng(2024);
+  for (int trial = 0; trial < 3000; ++trial) {
+    ProblemData d = testing::random_problem(rng);
+    const PeriodProblem& p = d.problem;
+    ASSERT_TRUE(testing::same_solution(solve_plain(p), reference(p, TransferRegions{}, plain::consumption_floor)))
+        << "plain, trial " << trial;
+    const TransferRegions one = testing::random_regions(rng, p.n_choice, false);
+    ASSERT_TRUE(testing::same_solution(solve_screen(p, one), reference(p, one, screen::consumption_floor)))
+        << "screen, trial " << trial;
+    const TransferRegions two = testing::random_regions(rng, p.n_choice, true);
+    ASSERT_TRUE(testing::same_solution(solve_tiered(p, two), reference(p, two, tiered::consumption_floor)))
+        << "tiered, trial " << trial;
+  }
+}
+
+TEST(PeriodSolvers, ConsumptionFloorsAreTheWidenedSinglePrecisionValues) {
+  EXPECT_EQ(plain::consumption_floor, 1.0000000031710769e-30);
+  EXPECT_EQ(screen::consumption_floor, 9.99994610111476e-41);
+  EXPECT_EQ(tiered::consumption_floor, 9.99994610111476e-41);
+}
+
+// One state, one choice point at 0, cash equal to `cash`, a large continuation: the value shows
+// whether the point was evaluated (continuation added) or filled with the floor utility.
+ProblemData single_point(double cash) {
+  ProblemData d;
+  d.asset_grid = {0.0, 1.0};
+  d.choice_grid = {0.0};
+  d.housing_grid = {1.0};
+  d.continuation = {100.0, 100.0};
+  d.bracket_index = {1};
+  d.bracket_weight = {0.0};
+  d.bind();
+  d.problem.n_asset = 1;  // one state; the bracket still reads nodes 1 and 2 of the continuation
+  d.problem.income = cash;
+  d.problem.gross_return = 1.0;
+  d.problem.sigma = 0.5;  // utility near zero at the floor, so the continuation shows
+  d.problem.utility_scale = 1.0;
+  d.problem.alpha = 0.8;
+  d.problem.housing_shift = 0.5;
+  return d;
+}
+
+TEST(PeriodSolvers, FeasibilityIsStrictAndUsesEachSolversFloor) {
+  const auto evaluated_plain = [](double cash) { return solve_plain(single_point(cash).problem).value[0] > 50.0; };
+  const auto evaluated_screen = [](double cash) {
+    return solve_screen(single_point(cash).problem, TransferRegions{}).value[0] > 50.0;
+  };
+  EXPECT_TRUE(evaluated_plain(plain::consumption_floor));  // consumption equal to the floor is feasible
+  EXPECT_FALSE(evaluated_plain(std::nextafter(plain::consumption_floor, 0.0)));
+  EXPECT_FALSE(evaluated_plain(1e-35));
+  EXPECT_TRUE(evaluated_screen(1e-35));
+  EXPECT_TRUE(evaluated_screen(screen::consumption_floor));
+  EXPECT_FALSE(evaluated_screen(std::nextafter(screen::consumption_floor, 0.0)));
+}
+
+// No-transfer consumption below the floor (yet positive, with a higher utility than a transfer
+// option scaled down by a tiny factor): the transfer option is taken, the flag stays 0.
+TEST(PeriodSolvers, AnInfeasibleNoTransferOptionIsNeverTaken) {
+  ProblemData d = single_point(1e-45);
+  const SolutionData out = solve_screen(d.problem, {.lower_end = 1, .band_end = 1, .transfer = 1.0,
+                                                    .log_transfer_factor = -200.0, .shortcut_on_transfer_cash = true});
+  EXPECT_EQ(out.decline_flag[0], 0.0);
+  EXPECT_GT(out.value[0], 50.0);
+}
+
+TEST(PeriodSolvers, WithoutStatesNothingIsWritten) {
+  ProblemData d = testing::standard_problem(5, 7, 2);
+  for (auto [n_asset, n_housing] : {std::pair{0, 2}, std::pair{5, 0}}) {
+    PeriodProblem p = d.problem;
+    p.n_asset = n_asset;
+    p.n_housing = n_housing;
+    SolutionData out(10);
+    std::fill(out.value.begin(), out.value.end(), -7.0);
+    plain::solve_period(out.view(), p);
+    tiered::solve_period(out.view(), {p, 1, 2, 1.0, 1.0, 0.0});
+    for (double x : out.value) EXPECT_EQ(x, -7.0);
+  }
+}
+
+TEST(PeriodSolvers, AnAllInfeasibleStateTakesTheFirstChoicesAndTheFloorUtility) {
+  ProblemData d = testing::standard_problem(4, 6, 3);
+  d.problem.income = -1000.0;
+  const SolutionData out = solve_tiered(d.problem, {.lower_end = 2, .band_end = 4, .transfer = 1.0,
+                                                    .band_transfer = 1.0, .shortcut_on_transfer_cash = true});
+  const double floor_utility = flow_utility(tiered::consumption_floor, d.housing_grid[0], d.problem.utility_scale,
+                                            1.0 - d.problem.sigma, std::exp(d.problem.log_consumption_scale),
+                                            d.problem.alpha, d.problem.housing_shift, 1.0);
+  for (std::size_t s = 0; s < out.value.size(); ++s) {
+    EXPECT_EQ(out.value[s], floor_utility);
+    EXPECT_EQ(out.asset_choice[s], d.choice_grid[0]);
+    EXPECT_EQ(out.housing_choice[s], d.housing_grid[0]);
+    EXPECT_EQ(out.decline_flag[s], 0.0);
+  }
+}
+
+// The transfer option's consumption factor decides between the options of the lower region.
+TEST(PeriodSolvers, DeclineFlagMarksAStrictlyBetterNoTransferOptionAtTheOptimum) {
+  ProblemData d = testing::standard_problem(6, 40, 2);
+  d.problem.outlay = 0.0;
+  const std::int64_t all = d.problem.n_choice;
+  struct Case {
+    const char* what;
+    double transfer, log_factor;
+    std::int64_t threshold;
+    double flag;
+  };
+  const Case cases[] = {
+      {"factor below one: declined", 0.0, -2.0, all, 1.0},
+      {"equal options: the transfer option wins ties", 0.0, 0.0, all, 0.0},
+      {"no lower region: never declined", 0.0, -2.0, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    const SolutionData out = solve_screen(
+        d.problem, {.lower_end = c.threshold, .band_end = c.threshold, .transfer = c.transfer,
+                    .log_transfer_factor = c.log_factor, .shortcut_on_transfer_cash = true});
+    for (double flag : out.decline_flag) EXPECT_EQ(flag, c.flag) << c.what;
+  }
+}
+
+TEST(PeriodSolvers, TieredWithAnEmptyBandIsTheScreenedSolver) {
+  std::mt19937_64 rng(99);
+  for (int trial = 0; trial < 300; ++trial) {
+    ProblemData d = testing::random_problem(rng);
+    const TransferRegions r = testing::random_regions(rng, d.problem.n_choice, false);
+    ASSERT_TRUE(testing::same_solution(solve_screen(d.problem, r), solve_tiered(d.problem, r)));
+  }
+}
+
+// States are solved alone, so every split of them over threads gives the same bits.
+TEST(PeriodSolvers, ResultsAreIdenticalForEveryThreadCount) {
+  std::mt19937_64 rng(31);
+  ProblemData standard = testing::standard_problem(40, 200, 5);
+  for (int trial = 0; trial < 40; ++trial) {
+    ProblemData d = trial == 0 ? standard : testing::random_problem(rng);
+    const PeriodProblem& p = d.problem;
+    const TransferRegions r = testing::random_regions(rng, p.n_choice, true);
+    const tiered::Inputs in{p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
+                            r.transfer, r.band_transfer, r.log_transfer_factor};
+    SolutionData one(p.n_asset * p.n_housing);
+    tiered::solve_period(one.view(), in, 1);
+    for (std::int64_t threads : {2, 3, 8, 1000}) {
+      SolutionData many(p.n_asset * p.n_housing);
+      tiered::solve_period(many.view(), in, threads);
+      ASSERT_TRUE(testing::same_solution(one, many)) << threads << " threads, trial " << trial;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lifecycle

@@ -1,0 +1,216 @@
+// Solver problems that own their data, a direct point-by-point reference evaluation, and
+// bitwise comparison of solutions.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "kernels/utility.hpp"
+#include "solvers/period_solver.hpp"
+
+namespace lifecycle::testing {
+
+struct ProblemData {
+  std::vector<double> continuation, asset_grid, choice_grid, housing_grid, bracket_weight;
+  std::vector<std::int32_t> bracket_index;
+  PeriodProblem problem;  // views of the vectors above plus the scalars
+
+  // Points the views at the vectors; call after filling or resizing them.
+  void bind() {
+    problem.continuation = continuation;
+    problem.asset_grid = asset_grid;
+    problem.choice_grid = choice_grid;
+    problem.housing_grid = housing_grid;
+    problem.bracket_index = bracket_index;
+    problem.bracket_weight = bracket_weight;
+    problem.n_asset = static_cast<std::int64_t>(asset_grid.size());
+    problem.n_choice = static_cast<std::int64_t>(choice_grid.size());
+    problem.n_housing = static_cast<std::int64_t>(housing_grid.size());
+  }
+};
+
+// Brackets of an ascending choice grid on the asset grid: lower node (1-based, clamped to the
+// last interval) and the weight inside it.
+inline void place_on_asset_grid(ProblemData& d) {
+  const auto n_asset = static_cast<std::int32_t>(d.asset_grid.size());
+  d.bracket_index.clear();
+  d.bracket_weight.clear();
+  for (double x : d.choice_grid) {
+    std::int32_t i = 1;
+    while (i < n_asset - 1 && d.asset_grid[i] <= x) ++i;
+    d.bracket_index.push_back(i);
+    const double lo = d.asset_grid[i - 1], hi = d.asset_grid[i];
+    d.bracket_weight.push_back(hi > lo ? (x - lo) / (hi - lo) : 0.0);
+  }
+}
+
+// The standard problem of the benchmarks: ascending grids, a continuation increasing and
+// concave in assets, housing values that make moving matter.
+inline ProblemData standard_problem(std::int64_t n_asset, std::int64_t n_choice, std::int64_t n_housing) {
+  ProblemData d;
+  for (std::int64_t i = 0; i < n_asset; ++i) d.asset_grid.push_back(50.0 * i / (n_asset - 1));
+  for (std::int64_t s = 0; s < n_choice; ++s) d.choice_grid.push_back(50.0 * s / (n_choice - 1));
+  for (std::int64_t m = 0; m < n_housing; ++m) d.housing_grid.push_back(1.0 + 2.0 * m);
+  for (std::int64_t m = 0; m < n_housing; ++m)
+    for (std::int64_t i = 0; i < n_asset; ++i)
+      d.continuation.push_back(-20.0 / (1.0 + d.asset_grid[i] + 0.5 * m) + 0.1 * m);
+  place_on_asset_grid(d);
+  d.bind();
+  PeriodProblem& p = d.problem;
+  p.income = 6.0;
+  p.gross_return = 1.03;
+  p.sigma = 2.0;
+  p.log_consumption_scale = 0.1;
+  p.outlay = 1.5;
+  p.utility_scale = 1.2;
+  p.alpha = 0.8;
+  p.housing_shift = 0.5;
+  p.moving_cost = 0.7;
+  return d;
+}
+
+// A small random problem that exercises every branch: columns cut by the shortcut, scans that
+// stop inside each region, negative transfers and bands, equal housing values and grid ties.
+inline ProblemData random_problem(std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<int> pick(0, 1 << 20);
+  ProblemData d;
+  const int n_asset = 2 + pick(rng) % 7;
+  const int n_choice = 1 + pick(rng) % 24;
+  const int n_housing = 1 + pick(rng) % 4;
+  double a = 0.0;
+  for (int i = 0; i < n_asset; ++i) d.asset_grid.push_back(a += 0.2 + 3.0 * unit(rng));
+  double g = -2.0 + 2.0 * unit(rng);
+  for (int s = 0; s < n_choice; ++s) {
+    d.choice_grid.push_back(g);
+    if (pick(rng) % 5 != 0) g += 2.0 * unit(rng);  // some equal neighbours
+  }
+  const bool equal_houses = pick(rng) % 4 == 0;
+  for (int m = 0; m < n_housing; ++m) d.housing_grid.push_back(equal_houses ? 2.0 : 0.5 + 4.0 * unit(rng));
+  const bool flat = pick(rng) % 4 == 0;  // ties between next-housing states
+  for (int m = 0; m < n_housing; ++m)
+    for (int i = 0; i < n_asset; ++i) d.continuation.push_back(flat ? std::floor(i / 2.0) : -5.0 * unit(rng) + i);
+  place_on_asset_grid(d);
+  d.bind();
+  PeriodProblem& p = d.problem;
+  p.income = -2.0 + 10.0 * unit(rng);
+  p.gross_return = 0.9 + 0.2 * unit(rng);
+  p.sigma = pick(rng) % 3 == 0 ? 0.5 : 1.5 + 3.0 * unit(rng);
+  p.log_consumption_scale = -0.5 + unit(rng);
+  p.outlay = -1.0 + 4.0 * unit(rng);
+  p.utility_scale = 0.5 + unit(rng);
+  p.alpha = 0.3 + 0.7 * unit(rng);
+  p.housing_shift = 0.1 + unit(rng);
+  p.moving_cost = equal_houses && pick(rng) % 2 ? 0.0 : 2.0 * unit(rng);
+  return d;
+}
+
+inline TransferRegions random_regions(std::mt19937_64& rng, std::int64_t n_choice, bool band) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<std::int64_t> point(0, n_choice);
+  std::int64_t low = point(rng), high = band ? point(rng) : low;
+  if (low > high) std::swap(low, high);
+  return TransferRegions{.lower_end = low,
+                         .band_end = high,
+                         .transfer = -3.0 + 8.0 * unit(rng),
+                         .band_transfer = band ? -2.0 + 5.0 * unit(rng) : 0.0,
+                         .log_transfer_factor = -1.0 + 1.5 * unit(rng),
+                         .shortcut_on_transfer_cash = true};
+}
+
+// Owns the four output arrays of a solution.
+struct SolutionData {
+  std::vector<double> value, asset_choice, housing_choice, decline_flag;
+  explicit SolutionData(std::int64_t cells)
+      : value(cells), asset_choice(cells), housing_choice(cells), decline_flag(cells) {}
+  PeriodSolution view() { return {value, asset_choice, housing_choice, decline_flag}; }
+};
+
+// Values every choice point of every state on its own: the column shortcut, then the rule of the
+// point's region with the point's own feasibility test, no early exit and no hoisting; then the
+// two first-maximum scans over an explicit matrix.
+inline void reference_solve(const PeriodProblem& p, const TransferRegions& r, double floor, SolutionData& out) {
+  if (p.n_asset < 1 || p.n_housing < 1) return;
+  const double k = std::exp(p.log_consumption_scale);
+  const double e = 1.0 - p.sigma;
+  const double f = std::exp(r.log_transfer_factor);
+  const auto u = [&](double c, double h, double factor) {
+    return flow_utility(c, h, p.utility_scale, e, k, p.alpha, p.housing_shift, factor);
+  };
+  const double floor_utility = u(floor, p.housing_grid[0], 1.0);
+  const std::int64_t nc = p.n_choice, nh = p.n_housing;
+  std::vector<double> v(nc * nh), dflag(nc * nh);
+  for (std::int64_t j = 0; j < nh; ++j) {
+    for (std::int64_t o = 0; o < p.n_asset; ++o) {
+      const double h = p.housing_grid[j];
+      for (std::int64_t m = 0; m < nh; ++m) {
+        const double move = m == j ? 0.0 : (p.housing_grid[j] - p.housing_grid[m]) - p.moving_cost;
+        const double returns = p.gross_return * p.asset_grid[o];
+        double cash = (p.income - p.outlay) + returns;
+        double transfer_cash = (p.income + r.transfer) + returns;
+        if (m != j) {
+          cash = cash + move;
+          transfer_cash = transfer_cash + move;
+        }
+        const double shortcut = r.shortcut_on_transfer_cash ? transfer_cash : cash;
+        for (std::int64_t s = 0; s < nc; ++s) {
+          double& cell = v[s + m * nc];
+          dflag[s + m * nc] = 0.0;
+          cell = floor_utility;
+          if (shortcut - p.choice_grid[0] < 0) continue;
+          const std::int64_t i = p.bracket_index[s] - 1;
+          const double* col = p.continuation.data() + m * p.n_asset;
+          const double lower = col[i];
+          const double diff = (col[i + 1] - col[i]) * p.bracket_weight[s];
+          const double g = p.choice_grid[s];
+          if (s < r.lower_end) {
+            const double ca = transfer_cash - g, cb = cash - g;
+            if (ca < floor) continue;
+            double best = u(ca, h, f);
+            if (!(cb < floor) && u(cb, h, 1.0) > best) {
+              best = u(cb, h, 1.0);
+              dflag[s + m * nc] = 1.0;
+            }
+            cell = (best + lower) + diff;
+          } else {
+            const double c = s < r.band_end ? (cash + r.band_transfer) - g : cash - g;
+            if (c < floor) continue;
+            cell = (u(c, h, 1.0) + lower) + diff;
+          }
+        }
+      }
+      std::vector<double> best(nc);
+      std::vector<std::int64_t> where(nc);
+      for (std::int64_t s = 0; s < nc; ++s) {
+        std::vector<double> row(nh);
+        for (std::int64_t m = 0; m < nh; ++m) row[m] = v[s + m * nc];
+        const IndexedMaximum rm = max_with_index(row);
+        best[s] = rm.value;
+        where[s] = rm.index;
+      }
+      const IndexedMaximum top = max_with_index(best);
+      const std::int64_t state = o + j * p.n_asset, m = where[top.index];
+      out.value[state] = v[top.index + m * nc];
+      out.asset_choice[state] = p.choice_grid[top.index];
+      out.housing_choice[state] = p.housing_grid[m];
+      out.decline_flag[state] = dflag[top.index + m * nc];
+    }
+  }
+}
+
+inline bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  return true;
+}
+
+inline bool same_solution(const SolutionData& a, const SolutionData& b) {
+  return same_bits(a.value, b.value) && same_bits(a.asset_choice, b.asset_choice) &&
+         same_bits(a.housing_choice, b.housing_choice) && same_bits(a.decline_flag, b.decline_flag);
+}
+
+}  // namespace lifecycle::testing
