@@ -41,7 +41,7 @@ p.sigma = 2.0;                 % relative risk aversion
 p.alpha = 0.8;                 % consumption share of the consumption-housing aggregate
 p.housing_shift = 20000;       % housing services of a renter (housing value 0)
 p.utility_scale = 1.0;
-p.work_factor = [0.80 0.60];   % k of working households, shock state 0 / 1 (effort of working)
+p.work_factor = [0.85 0.65];   % k of working households, shock state 0 / 1 (effort of working)
 p.transfer_factor = 0.92;      % consumption factor while claiming the transfer (stigma)
 p.bequest_weight = 2.0;        % warm glow of wealth left at death: weight ...
 p.bequest_shift = 20000;       % ... and shift inside its power
@@ -61,10 +61,10 @@ p.start_sd = 0.35;             % ... and the spread of their logs
 p.earn_lo = 5000;
 p.earn_hi = 120000;
 p.earn_sd = 0.10;              % sd of the yearly innovation
-p.drift_work = [0.025 0.0];    % drift of workers before / in the late periods
+p.drift_work = [0.020 0.0];    % drift of workers before / in the late periods
 p.drift_out = [-0.02 -0.03];   % drift of households out of work (skills depreciate)
 p.shock_shift = 0.4;
-p.enter_shock = [0.005 0.002]; % probability of entering shock state 1: a + b * (age - first_age)
+p.enter_shock = [0.002 0.001]; % probability of entering shock state 1: a + b * (age - first_age)
 p.leave_shock = 0.25;          % probability of leaving it
 p.fall_threshold = -0.2;       % a fall of log earnings below this makes a leaver "newly non-working"
 
@@ -74,7 +74,7 @@ p.return_prob = [0.60 0.25];   % chance of a job for those who want to return
 p.award_prob = [0.30 0.80];    % award of an early-pension application
 p.share_start_out = 0.08;      % share starting out of work
 p.start_shock = 0.03;          % share starting in shock state 1
-p.nonlabour = [9000 1000];     % income out of work: unemployment benefit and other income
+p.nonlabour = [7000 1000];     % income out of work: unemployment benefit and other income
 
 % Taxes, pensions and the asset-tested transfer
 p.tax_rate = 0.30;             % on earnings and pensions above the allowance
@@ -83,10 +83,10 @@ p.pension_rates = [0.45 0.15]; % gross pension: 45% of average earnings up to th
 p.pension_kink = 30000;
 p.pension_floor = 4000;
 p.early_factor = 0.85;         % early pension relative to the regular one
-p.income_limit_work = 20000;   % workers qualify with gross earnings up to this
+p.income_limit_work = 15000;   % workers qualify with gross earnings up to this
 p.work_taper = 0.5;            % tier-1 amount of workers: work_taper * (income_limit_work - earnings)
 p.tier2_share = 0.4;           % tier-2 amount relative to tier 1
-p.transfer_out = [4000 1500];  % tier-1 / tier-2 amounts of households out of work
+p.transfer_out = [3000 1000];  % tier-1 / tier-2 amounts of households out of work
 p.pension_guarantee = 12000;   % pensioners are topped up to this net income ...
 p.income_limit_pension = 14000;% ... when their gross pension is at most this
 p.asset_limit = [10000 20000]; % tier-1 asset limit in working age / in retirement
@@ -206,20 +206,31 @@ m.survival = exp(-exp(p.gompertz(1) + p.gompertz(2) * age(:)));
 % over next period's log earnings and shock state, the status decisions at the end of the period,
 % survival, the bequest and discounting are done here; the solver adds the result as passed.
 % Values and policies are arrays asset x average earnings x log earnings x housing per shock state.
-full = zeros(m.nA, m.nE, m.nL, m.nH, T);      % period tables
-win = zeros(m.nA, m.nE, m.nL, m.nH, W);       % window tables
-early = zeros(m.nA, m.nE, m.nH, W);           % early-retiree tables
-ret = zeros(m.nA, m.nE, m.nH, T - L);         % retired tables
-pol.asset_work = {full, full};    pol.housing_work = {full, full};   pol.takeup_work = {full, full};
-pol.asset_out = {full, full};     pol.housing_out = {full, full};    pol.takeup_out = {full, full};
-pol.asset_win = {win, win};       pol.housing_win = {win, win};      pol.takeup_win = {win, win};
-pol.continue_work = {full + 1, full + 1};     % < 0.5: a worker leaves work
-pol.stay_out = {full + 1, full + 1};          % < 0.5: a household out of work stays out
-pol.exit_win = {win + 1, win + 1};            % < 0.5: a worker in the window leaves after a fall
-pol.apply_win = {win, win};                   % >= 0.5: a newly non-working household applies
-pol.asset_early = early;          pol.housing_early = early;         pol.takeup_early = early;
-pol.asset_ret = ret;              pol.housing_ret = ret;             pol.takeup_ret = ret;
-clear full win early ret
+period_table = zeros(m.nA, m.nE, m.nL, m.nH, T);
+window_table = zeros(m.nA, m.nE, m.nL, m.nH, W);
+early_table = zeros(m.nA, m.nE, m.nH, W);
+retired_table = zeros(m.nA, m.nE, m.nH, T - L);
+both = @(x) {x, x};                           % shock states 0 and 1
+pol.asset_work = both(period_table);          % workers
+pol.housing_work = both(period_table);
+pol.takeup_work = both(period_table);
+pol.continue_work = both(period_table + 1);   % < 0.5: the worker leaves work
+pol.asset_out = both(period_table);           % out of work
+pol.housing_out = both(period_table);
+pol.takeup_out = both(period_table);
+pol.stay_out = both(period_table + 1);        % < 0.5: the household stays out of work
+pol.asset_win = both(window_table);           % newly non-working in the window, out of work at L
+pol.housing_win = both(window_table);
+pol.takeup_win = both(window_table);
+pol.exit_win = both(window_table + 1);        % < 0.5: a worker leaves after a fall of earnings
+pol.apply_win = both(window_table);           % >= 0.5: the newly non-working applies
+pol.asset_early = early_table;                % early retirees
+pol.housing_early = early_table;
+pol.takeup_early = early_table;
+pol.asset_ret = retired_table;                % retired
+pol.housing_ret = retired_table;
+pol.takeup_ret = retired_table;
+clear period_table window_table early_table retired_table
 
 say('Solving %d periods backward (%d asset nodes, %d choices, %d housing values, %d x 2 log-earnings and %d average-earnings nodes)\n', ...
     T, m.nA, m.nC, m.nH, m.nL, m.nE);
@@ -317,7 +328,7 @@ for t = T:-1:1
       ev_out = expect_over_earnings(stay_or_return, moves);
       pol.stay_out{s}(:, :, :, :, t) = next.VW{s} > next.VN{s};
       e_next = repmat(m.avgearn_grid * t / (t + 1), 1, m.nL);
-      budgets = repmat(out_budgets(m, t, 1), 1, m.nL);
+      budgets = out_budgets(m, t, m.nL);
       [V, A, H, D, c] = solve_nodes(m, ev_out, e_next, budgets, m.survival(t));
       calls = calls + c;
       pol.asset_out{s}(:, :, :, :, t) = A;
