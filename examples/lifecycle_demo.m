@@ -43,7 +43,7 @@ p.housing_shift = 20000;       % housing services of a renter (housing value 0)
 p.utility_scale = 1.0;
 p.work_factor = [0.85 0.65];   % k of working households, shock state 0 / 1 (effort of working)
 p.transfer_factor = 0.92;      % consumption factor while claiming the transfer (stigma)
-p.bequest_weight = 2.0;        % warm glow of wealth left at death: weight ...
+p.bequest_weight = 30;        % warm glow of wealth left at death: weight ...
 p.bequest_shift = 20000;       % ... and shift inside its power
 
 % Assets and housing (money in currency units per year; mean earnings are about 30000)
@@ -87,9 +87,9 @@ p.income_limit_work = 15000;   % workers qualify with gross earnings up to this
 p.work_taper = 0.5;            % tier-1 amount of workers: work_taper * (income_limit_work - earnings)
 p.tier2_share = 0.4;           % tier-2 amount relative to tier 1
 p.transfer_out = [3000 1000];  % tier-1 / tier-2 amounts of households out of work
-p.pension_guarantee = 12000;   % pensioners are topped up to this net income ...
-p.income_limit_pension = 14000;% ... when their gross pension is at most this
-p.asset_limit = [10000 20000]; % tier-1 asset limit in working age / in retirement
+p.pension_guarantee = 9000;   % pensioners are topped up to this net income ...
+p.income_limit_pension = 10000;% ... when their gross pension is at most this
+p.asset_limit = [10000 15000]; % tier-1 asset limit in working age / in retirement
 p.asset_limit2 = 30000;        % tier-2 asset limit
 p.gompertz = [-10.6 0.095];    % mortality hazard exp(a + b * age)
 
@@ -116,8 +116,8 @@ m.N = p.n_agents;
 T = m.T;
 L = m.L;
 W = m.W;
-if ~(W >= 2 && L - W >= 1 && L < T && m.S <= L)
-  error('lifecycle_demo:stages', 'need 2 <= window, window < retirement_period < n_periods');
+if ~(W >= 1 && L - W >= 1 && L < T && m.S <= L)
+  error('lifecycle_demo:stages', 'need 1 <= window < retirement_period < n_periods');
 end
 age = p.first_age + (0:T - 1);
 m.age = age;

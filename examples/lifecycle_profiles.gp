@@ -9,6 +9,7 @@ set output png
 set multiplot layout 2,2 title 'Life-cycle example: a simulated cohort'
 set key top right font ',9'
 set grid
+set autoscale xfix
 set xlabel 'age'
 
 set title 'Alive and status (shares of the living)'
