@@ -153,11 +153,12 @@ m.logearn_grid = {linspace(m.logearn_lo, m.logearn_hi, m.nL)', ...
 m.earn_sd = p.earn_sd;
 m.shock_shift = p.shock_shift;
 m.fall_threshold = p.fall_threshold;
-late = (1:T)' > L - m.S;                      % periods with the late drift
+by_period = @(pair, second) reshape(pair(1 + second), [], 1);   % pair(1) or pair(2) per period
+late = (1:T) > L - m.S;                       % periods with the late drift
 m.drift_phases_work = p.drift_work;
 m.drift_phases_out = p.drift_out;
-m.drift_work = p.drift_work(1 + late);       % by period, as the solution uses them
-m.drift_out = p.drift_out(1 + late);
+m.drift_work = by_period(p.drift_work, late); % by period, as the solution uses them
+m.drift_out = by_period(p.drift_out, late);
 m.p_enter_shock = min(1, p.enter_shock(1) + p.enter_shock(2) * (age(:) - p.first_age));
 m.p_leave_shock = p.leave_shock * ones(T, 1);
 
@@ -194,12 +195,21 @@ m.early_transfer = max(0, p.pension_guarantee - m.early_net);
 m.income_limit_pension = p.income_limit_pension * ones(T, 1);
 
 % Asset limits of the transfer, probabilities of the labour market, survival.
-m.asset_limit1 = p.asset_limit(1 + ((1:T)' > L));
+m.asset_limit1 = by_period(p.asset_limit, (1:T) > L);
 m.asset_limit2 = p.asset_limit2;
 m.exit_prob = repmat(p.exit_prob(:), 1, T);   % 2 x T: shock state 0 / 1
 m.return_prob = repmat(p.return_prob(:), 1, T);
 m.award_prob = p.award_prob;
 m.survival = exp(-exp(p.gompertz(1) + p.gompertz(2) * age(:)));
+
+% Starting distributions (workers, others): most households start with little or no assets and rent.
+m.start_asset_weights = [exp(-m.asset_grid / 8000), exp(-m.asset_grid / 2000)];
+m.start_asset_weights = m.start_asset_weights ./ sum(m.start_asset_weights, 1);
+m.start_housing_weights = zeros(m.nH, 2);
+m.start_housing_weights(1, :) = [0.92 1];
+m.start_housing_weights(min(2, m.nH), 1) = m.start_housing_weights(min(2, m.nH), 1) + 0.08;
+m.share_start_out = p.share_start_out;
+m.start_shock = p.start_shock;
 
 %% 2. Backward solution, period by period
 % Values of period t + 1 by status group (next) become continuations of period t: the expectation
@@ -381,14 +391,6 @@ draws.return = uniform_draws(p.seed, 8, N, T);
 draws.survival = uniform_draws(p.seed, 9, N, T);
 draws.award = uniform_draws(p.seed, 10, N, T);
 draws.shock = uniform_draws(p.seed, 11, N, T);
-% Starting distributions: most households start with (almost) no assets and rent.
-m.start_asset_weights = [exp(-m.asset_grid / 8000), exp(-m.asset_grid / 2000)];
-m.start_asset_weights = m.start_asset_weights ./ sum(m.start_asset_weights, 1);
-m.start_housing_weights = zeros(m.nH, 2);
-m.start_housing_weights(1, :) = [0.92 1];
-m.start_housing_weights(min(2, m.nH), 1) = m.start_housing_weights(min(2, m.nH), 1) + 0.08;
-m.share_start_out = p.share_start_out;
-m.start_shock = p.start_shock;
 
 say('Simulating %d households with cohort_run ...\n', N);
 sim_clock = tic;
