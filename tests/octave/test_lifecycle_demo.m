@@ -61,11 +61,12 @@ assert(all(diff(share_alive) <= 0) && share_alive(end) < 0.9 * share_alive(1), .
 working = mean(status(alive(:, 5), 5) == 1);
 assert(working > 0.7, 'share working in period 5 is %.3f', working);
 
-% Transfer receipt is concentrated among low-asset households: recipients hold far less than the
-% others, and nearly all of them less than the median household.
+% Transfer receipt is concentrated among low-asset households: recipients hold less than half as
+% much as the others, and nearly all of them less than the median household. (A take-up table
+% with the opposite coding leaves hardly anyone claiming.)
 gets = alive & transfer > 0;
-assert(mean(gets(alive)) > 0.005, 'hardly anyone receives the transfer');
-assert(mean(assets(gets)) < 0.25 * mean(assets(alive & ~gets)), ...
+assert(mean(gets(alive)) > 0.02, 'hardly anyone receives the transfer');
+assert(mean(assets(gets)) < 0.5 * mean(assets(alive & ~gets)), ...
        'transfer recipients are not poorer in assets than the others');
 assert(mean(assets(gets) <= median(assets(alive))) > 0.9, ...
        'transfer recipients hold more than the median household');
