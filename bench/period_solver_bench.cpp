@@ -4,6 +4,8 @@
 // where the transfer option competes with a feasible no-transfer option).
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "../tests/solver_fixtures.hpp"
 #include "solvers/period_solve_plain.hpp"
 #include "solvers/period_solve_screen.hpp"
@@ -41,10 +43,18 @@ void report(benchmark::State& state, double evaluations) {
       benchmark::Counter(evaluations, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The plain solver with each implementation of the powers: std::pow (libm), our scalar FMA form,
+// AVX2 and AVX-512. Paths the CPU lacks are skipped.
 void BM_period_solve_plain(benchmark::State& state) {
+  const auto path = static_cast<PowPath>(state.range(0));
+  state.SetLabel(std::string(pow_path_name(path)));
+  if (!pow_path_available(path)) {
+    state.SkipWithError("not available on this CPU");
+    return;
+  }
   testing::ProblemData d = standard();
   testing::SolutionData out(800);
-  for (auto _ : state) plain::solve_period(out.view(), d.problem);
+  for (auto _ : state) plain::solve_period(out.view(), d.problem, {.pow_path = path});
   report(state, utility_evaluations(d.problem, TransferRegions{}, plain::consumption_floor));
 }
 
@@ -72,11 +82,16 @@ void BM_period_solve_tiered(benchmark::State& state) {
 void BM_period_solve_plain_threads(benchmark::State& state) {
   testing::ProblemData d = standard();
   testing::SolutionData out(800);
-  for (auto _ : state) plain::solve_period(out.view(), d.problem, state.range(0));
+  for (auto _ : state) plain::solve_period(out.view(), d.problem, {.threads = state.range(0)});
   report(state, utility_evaluations(d.problem, TransferRegions{}, plain::consumption_floor));
 }
 
-BENCHMARK(BM_period_solve_plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_period_solve_plain)
+    ->Arg(static_cast<int>(PowPath::libm))
+    ->Arg(static_cast<int>(PowPath::scalar))
+    ->Arg(static_cast<int>(PowPath::avx2))
+    ->Arg(static_cast<int>(PowPath::avx512))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_period_solve_plain_threads)
     ->RangeMultiplier(2)
     ->Range(1, 16)

@@ -5,10 +5,12 @@ namespace lifecycle {
 void flow_utility_run(std::span<const double> consumption, double housing_power, const UtilityParameters& p,
                       double consumption_factor, std::span<double> u, std::span<double> scratch) {
   const std::size_t n = consumption.size();
-  for (std::size_t i = 0; i < n; ++i) scratch[i] = consumption[i] * p.consumption_scale * consumption_factor;
-  for (std::size_t i = 0; i < n; ++i) scratch[i] = std::pow(scratch[i], p.alpha);
-  for (std::size_t i = 0; i < n; ++i) scratch[i] = scratch[i] * housing_power * p.utility_scale;
-  for (std::size_t i = 0; i < n; ++i) u[i] = std::pow(scratch[i], p.exponent) / p.exponent;
+  const std::span<double> run = scratch.first(n);
+  for (std::size_t i = 0; i < n; ++i) run[i] = consumption[i] * p.consumption_scale * consumption_factor;
+  exact_pow_n_on(p.pow_path, run, p.alpha, run);
+  for (std::size_t i = 0; i < n; ++i) run[i] = run[i] * housing_power * p.utility_scale;
+  exact_pow_n_on(p.pow_path, run, p.exponent, run);
+  for (std::size_t i = 0; i < n; ++i) u[i] = run[i] / p.exponent;
 }
 
 void row_max_with_index(std::span<const double> matrix, std::int64_t n_rows, std::int64_t n_columns,

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "kernels/exact_pow.hpp"
+
 namespace lifecycle {
 
 // The housing part of the Cobb-Douglas aggregate, (h + d)^(1 - a). It depends only on the house
@@ -30,11 +32,13 @@ struct UtilityParameters {
   double exponent;           // e = 1 - sigma
   double consumption_scale;  // k = exp(log consumption scale)
   double alpha;              // a, the consumption share
+  PowPath pow_path;          // the implementation of the powers (same bits on every path)
 };
 
 // Flow utility of a run of consumption values with the same housing term and consumption factor:
-// u[i] = flow_utility_with_housing(consumption[i], ...), bit for bit. The powers of the run are
-// taken in blocks; scratch holds at least consumption.size() elements.
+// u[i] = flow_utility_with_housing(consumption[i], ...), bit for bit where std::pow is glibc's
+// FMA pow (on a CPU with FMA). The powers of the run are taken by exact_pow_n, vectorised;
+// scratch holds at least consumption.size() elements.
 void flow_utility_run(std::span<const double> consumption, double housing_power, const UtilityParameters& p,
                       double consumption_factor, std::span<double> u, std::span<double> scratch);
 

@@ -18,8 +18,8 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   return reader.breach();
 }
 
-void solve_period(const PeriodSolution& solution, const Inputs& in, std::int64_t threads) {
-  solve_period_problem(in, TransferRegions{}, consumption_floor, solution, threads);
+void solve_period(const PeriodSolution& solution, const Inputs& in, const SolverSettings& settings) {
+  solve_period_problem(in, TransferRegions{}, consumption_floor, solution, settings);
 }
 
 }  // namespace lifecycle::plain

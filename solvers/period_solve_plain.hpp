@@ -26,6 +26,6 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
                                           Inputs& in, CallOptions& options);
 
 // Writes value, asset_choice and housing_choice for every state; decline_flag is not used.
-void solve_period(const PeriodSolution& solution, const Inputs& in, std::int64_t threads = 1);
+void solve_period(const PeriodSolution& solution, const Inputs& in, const SolverSettings& settings = {});
 
 }  // namespace lifecycle::plain

@@ -33,6 +33,6 @@ struct Inputs {
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
                                           Inputs& in, CallOptions& options);
 
-void solve_period(const PeriodSolution& solution, const Inputs& in, std::int64_t threads = 1);
+void solve_period(const PeriodSolution& solution, const Inputs& in, const SolverSettings& settings = {});
 
 }  // namespace lifecycle::screen

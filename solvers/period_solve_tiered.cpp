@@ -27,14 +27,14 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   return reader.breach();
 }
 
-void solve_period(const PeriodSolution& solution, const Inputs& in, std::int64_t threads) {
+void solve_period(const PeriodSolution& solution, const Inputs& in, const SolverSettings& settings) {
   const TransferRegions regions{.lower_end = in.threshold_low,
                                 .band_end = in.threshold_high,
                                 .transfer = in.transfer,
                                 .band_transfer = in.band_transfer,
                                 .log_transfer_factor = in.log_transfer_factor,
                                 .shortcut_on_transfer_cash = true};
-  solve_period_problem(in.problem, regions, consumption_floor, solution, threads);
+  solve_period_problem(in.problem, regions, consumption_floor, solution, settings);
 }
 
 }  // namespace lifecycle::tiered

@@ -38,13 +38,13 @@ struct Workspace {
 
 class PeriodStep {
  public:
-  PeriodStep(const PeriodProblem& p, const TransferRegions& r, double consumption_floor)
+  PeriodStep(const PeriodProblem& p, const TransferRegions& r, double consumption_floor, PowPath pow_path)
       : p_(p), r_(r), n_choice_(p.n_choice), has_decline_(r.lower_end > 0) {
     c_.consumption_floor = consumption_floor;
     c_.exponent = 1.0 - p.sigma;
     c_.consumption_scale = std::exp(p.log_consumption_scale);
     c_.transfer_factor = std::exp(r.log_transfer_factor);
-    utility_ = {p.utility_scale, c_.exponent, c_.consumption_scale, p.alpha};
+    utility_ = {p.utility_scale, c_.exponent, c_.consumption_scale, p.alpha, pow_path};
     c_.floor_utility = flow_utility(consumption_floor, p.housing_grid[0], p.utility_scale, c_.exponent,
                                     c_.consumption_scale, p.alpha, p.housing_shift, 1.0);
     const std::int64_t terms = p.n_choice * p.n_housing;
@@ -183,13 +183,14 @@ class PeriodStep {
 }  // namespace
 
 void solve_period_problem(const PeriodProblem& problem, const TransferRegions& regions,
-                          double consumption_floor, const PeriodSolution& solution, std::int64_t threads) {
+                          double consumption_floor, const PeriodSolution& solution,
+                          const SolverSettings& settings) {
   if (problem.n_housing < 1 || problem.n_asset < 1) return;
-  const PeriodStep step(problem, regions, consumption_floor);
+  const PeriodStep step(problem, regions, consumption_floor, settings.pow_path);
   const std::int64_t states = problem.n_asset * problem.n_housing;
   // Thread b takes every n-th state from state b: richer states (more feasible choices) are
   // spread over all threads.
-  const std::int64_t n = std::clamp<std::int64_t>(threads, 1, states);
+  const std::int64_t n = std::clamp<std::int64_t>(settings.threads, 1, states);
   // Every workspace is allocated here, on the calling thread, so an allocation failure surfaces
   // before any thread starts; the threads themselves cannot fail.
   std::vector<Workspace> workspaces;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "kernels/exact_pow.hpp"
+
 namespace lifecycle {
 
 // Inputs common to the solvers, as 0-based views with 64-bit counts.
@@ -53,11 +55,19 @@ struct PeriodSolution {
   std::span<double> decline_flag;
 };
 
+// How a solve runs; neither setting changes a bit of the results.
+struct SolverSettings {
+  // Threads the states are shared out over (fewer when there are fewer states).
+  std::int64_t threads = 1;
+  // The implementation of the powers in the flow utility; by default the process's active path.
+  PowPath pow_path = active_pow_path();
+};
+
 // Solves every state of the problem. Consumption strictly below consumption_floor is infeasible.
-// When n_asset or n_housing is below 1 nothing is written. With threads > 1 the states are shared
-// out over that many threads (fewer when there are fewer states); every state is solved alone, so
-// the results do not depend on the split.
+// When n_asset or n_housing is below 1 nothing is written. Every state is solved alone, so the
+// results do not depend on how the states are shared out over threads.
 void solve_period_problem(const PeriodProblem& problem, const TransferRegions& regions,
-                          double consumption_floor, const PeriodSolution& solution, std::int64_t threads = 1);
+                          double consumption_floor, const PeriodSolution& solution,
+                          const SolverSettings& settings = {});
 
 }  // namespace lifecycle

@@ -44,7 +44,7 @@ std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs
       views[k] = scratch[k];
     }
   }
-  Module::solve_period(PeriodSolution{views[0], views[1], views[2], views[3]}, inputs, options.threads);
+  Module::solve_period(PeriodSolution{views[0], views[1], views[2], views[3]}, inputs, {.threads = options.threads});
   return std::nullopt;
 }
 

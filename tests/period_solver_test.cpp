@@ -167,6 +167,28 @@ TEST(PeriodSolvers, TieredWithAnEmptyBandIsTheScreenedSolver) {
   }
 }
 
+// Every implementation of the powers gives the solvers the same bits as std::pow where std::pow is
+// glibc's FMA variant; on other hosts only the paths' agreement with each other is checked.
+TEST(PeriodSolvers, EveryPowPathGivesTheSameSolution) {
+  std::mt19937_64 rng(17);
+  for (int trial = 0; trial < 300; ++trial) {
+    ProblemData d = trial == 0 ? testing::standard_problem(30, 300, 4) : testing::random_problem(rng);
+    const PeriodProblem& p = d.problem;
+    const TransferRegions r = testing::random_regions(rng, p.n_choice, true);
+    const tiered::Inputs in{p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
+                            r.transfer, r.band_transfer, r.log_transfer_factor};
+    SolutionData scalar(p.n_asset * p.n_housing);
+    tiered::solve_period(scalar.view(), in, {.pow_path = pow_path_available(PowPath::scalar) ? PowPath::scalar
+                                                                                            : PowPath::libm});
+    for (PowPath path : {PowPath::libm, PowPath::avx2, PowPath::avx512}) {
+      if (!pow_path_available(path) || (path == PowPath::libm && !host_pow_is_fma_variant())) continue;
+      SolutionData other(p.n_asset * p.n_housing);
+      tiered::solve_period(other.view(), in, {.pow_path = path});
+      ASSERT_TRUE(testing::same_solution(scalar, other)) << pow_path_name(path) << ", trial " << trial;
+    }
+  }
+}
+
 // States are solved alone, so every split of them over threads gives the same bits.
 TEST(PeriodSolvers, ResultsAreIdenticalForEveryThreadCount) {
   std::mt19937_64 rng(31);
@@ -178,10 +200,10 @@ TEST(PeriodSolvers, ResultsAreIdenticalForEveryThreadCount) {
     const tiered::Inputs in{p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
                             r.transfer, r.band_transfer, r.log_transfer_factor};
     SolutionData one(p.n_asset * p.n_housing);
-    tiered::solve_period(one.view(), in, 1);
+    tiered::solve_period(one.view(), in);
     for (std::int64_t threads : {2, 3, 8, 1000}) {
       SolutionData many(p.n_asset * p.n_housing);
-      tiered::solve_period(many.view(), in, threads);
+      tiered::solve_period(many.view(), in, {.threads = threads});
       ASSERT_TRUE(testing::same_solution(one, many)) << threads << " threads, trial " << trial;
     }
   }

@@ -1,0 +1,85 @@
+// exact_pow_n on each path the CPU offers against a loop of std::pow, on blocks shaped like the
+// period solvers' two calls per choice point: consumption terms (c k f)^alpha with alpha = 0.8,
+// then the Cobb-Douglas aggregate to the power 1 - sigma with sigma = 2.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernels/exact_pow.hpp"
+
+namespace {
+
+using lifecycle::PowPath;
+
+constexpr std::size_t block_length = 1000;
+constexpr double alpha = 0.8;
+constexpr double sigma = 2.0;
+
+std::vector<double> log_uniform_bases(double lo, double hi) {
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> log_base(std::log(lo), std::log(hi));
+  std::vector<double> x(block_length);
+  for (double& v : x) v = std::exp(log_base(rng));
+  return x;
+}
+
+const std::vector<double>& consumption_terms() {
+  static const std::vector<double> x = log_uniform_bases(1e-6, 1e7);
+  return x;
+}
+
+const std::vector<double>& aggregates() {
+  static const std::vector<double> x = log_uniform_bases(1e-5, 1e6);
+  return x;
+}
+
+void count_elements(benchmark::State& state) {
+  state.counters["elements_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(block_length), benchmark::Counter::kIsRate);
+}
+
+void std_pow_loop(benchmark::State& state, const std::vector<double>& x, double y) {
+  std::vector<double> out(x.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < x.size(); ++i) out[i] = std::pow(x[i], y);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  count_elements(state);
+}
+
+void exact_pow_n_path(benchmark::State& state, PowPath path, const std::vector<double>& x, double y) {
+  std::vector<double> out(x.size());
+  for (auto _ : state) {
+    lifecycle::exact_pow_n_on(path, x, y, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  count_elements(state);
+}
+
+// One benchmark per block kind for the std::pow loop and for each path this CPU can run.
+const int registered = [] {
+  struct Kind {
+    const char* name;
+    const std::vector<double>& (*bases)();
+    double y;
+  };
+  for (const Kind kind : {Kind{"consumption_pow_alpha", consumption_terms, alpha},
+                          Kind{"aggregate_pow_1_minus_sigma", aggregates, 1.0 - sigma}}) {
+    const std::string prefix = std::string(kind.name) + "/";
+    benchmark::RegisterBenchmark((prefix + "std_pow_loop").c_str(),
+                                 [kind](benchmark::State& s) { std_pow_loop(s, kind.bases(), kind.y); });
+    for (const PowPath path : {PowPath::scalar, PowPath::avx2, PowPath::avx512}) {
+      if (!lifecycle::pow_path_available(path)) continue;
+      benchmark::RegisterBenchmark((prefix + "exact_pow_n_" + std::string(lifecycle::pow_path_name(path))).c_str(),
+                                   [kind, path](benchmark::State& s) { exact_pow_n_path(s, path, kind.bases(), kind.y); });
+    }
+  }
+  return 0;
+}();
+
+}  // namespace

@@ -1,0 +1,70 @@
+// AVX2 form of exact_pow, four lanes. Compiled with -mavx2 -mfma; reached only on CPUs with both.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "kernels/exact_pow_lanes.hpp"
+#include "kernels/exact_pow_paths.hpp"
+
+namespace lifecycle::pow_paths {
+namespace {
+
+struct Avx2Lanes {
+  static constexpr int width = 4;
+  using Real = __m256d;
+  using Bits = std::uint64_t __attribute__((vector_size(32)));
+  using Mask = __m256d;
+
+  static Real splat(double v) { return _mm256_set1_pd(v); }
+  static Real fma(Real a, Real b, Real c) { return _mm256_fmadd_pd(a, b, c); }
+  static Real abs(Real a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+  static Mask at_least(Real a, double bound) { return _mm256_cmp_pd(a, splat(bound), _CMP_GE_OQ); }
+  static Mask at_most(Real a, double bound) { return _mm256_cmp_pd(a, splat(bound), _CMP_LE_OQ); }
+  static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
+  static unsigned lane_bits(Mask m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
+  static Bits as_bits(Real a) { return reinterpret_cast<Bits>(a); }
+  static Real as_real(Bits a) { return reinterpret_cast<Real>(a); }
+  static Real load(const double* p) { return _mm256_loadu_pd(p); }
+  static void store(double* p, Real v) { _mm256_storeu_pd(p, v); }
+  // The first n (1 .. 3) lanes; masked lanes are neither read nor written.
+  static __m256i first_lanes(int n) {
+    return _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), _mm256_setr_epi64x(0, 1, 2, 3));
+  }
+  static Real load_first(const double* p, int n) { return _mm256_maskload_pd(p, first_lanes(n)); }
+  static void store_first(double* p, Real v, int n) { _mm256_maskstore_pd(p, first_lanes(n), v); }
+
+  // The table rows of the four lanes, loaded one by one and transposed: on the CPUs measured this is
+  // faster than one gather per column.
+  static pow_lanes::LogRow<Avx2Lanes> log_row_of(Bits i) {
+    alignas(32) std::uint64_t row[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row), reinterpret_cast<__m256i>(i));
+    const double* table = pow_tables::log_table;
+    const auto load_row = [&](int lane) { return _mm256_load_pd(table + pow_tables::log_row * row[lane]); };
+    const __m256d r0 = load_row(0), r1 = load_row(1), r2 = load_row(2), r3 = load_row(3);
+    // Columns 0 and 2 of rows 0, 1 and of rows 2, 3; likewise columns 1 and 3.
+    const __m256d even01 = _mm256_unpacklo_pd(r0, r1), odd01 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d even23 = _mm256_unpacklo_pd(r2, r3), odd23 = _mm256_unpackhi_pd(r2, r3);
+    static_assert(pow_tables::log_invc == 0 && pow_tables::log_logc == 2 && pow_tables::log_logctail == 3);
+    return {_mm256_permute2f128_pd(even01, even23, 0x20), _mm256_permute2f128_pd(even01, even23, 0x31),
+            _mm256_permute2f128_pd(odd01, odd23, 0x31)};
+  }
+  static pow_lanes::ExpPair<Avx2Lanes> exp_pair_of(Bits j) {
+    alignas(32) std::uint64_t pair[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pair), reinterpret_cast<__m256i>(j));
+    const double* table = reinterpret_cast<const double*>(pow_tables::exp_table);
+    const auto two = [&](int low, int high) {  // [tail, scale bits] of lanes low | high
+      return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(table + 2 * pair[low])),
+                                  _mm_load_pd(table + 2 * pair[high]), 1);
+    };
+    const __m256d lanes02 = two(0, 2), lanes13 = two(1, 3);
+    return {_mm256_unpacklo_pd(lanes02, lanes13), as_bits(_mm256_unpackhi_pd(lanes02, lanes13))};
+  }
+};
+
+}  // namespace
+
+void pow_n_avx2(const double* x, std::int64_t n, double y, double* out) {
+  pow_lanes::pow_run<Avx2Lanes>(x, n, y, out);
+}
+
+}  // namespace lifecycle::pow_paths

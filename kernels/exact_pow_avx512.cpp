@@ -1,0 +1,84 @@
+// AVX-512 form of exact_pow, eight lanes. Compiled with -mavx512f -mavx2 -mfma; reached only on
+// CPUs with all three.
+
+// GCC 12's AVX-512 intrinsics start several shuffles from _mm512_undefined_pd(), which -Wall
+// reports as maybe uninitialised once inlined; every lane of every result here is defined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "kernels/exact_pow_lanes.hpp"
+#include "kernels/exact_pow_paths.hpp"
+
+namespace lifecycle::pow_paths {
+namespace {
+
+struct Avx512Lanes {
+  static constexpr int width = 8;
+  using Real = __m512d;
+  using Bits = std::uint64_t __attribute__((vector_size(64)));
+  using Mask = __mmask8;
+
+  static Real splat(double v) { return _mm512_set1_pd(v); }
+  static Real fma(Real a, Real b, Real c) { return _mm512_fmadd_pd(a, b, c); }
+  static Real abs(Real a) { return _mm512_abs_pd(a); }
+  static Mask at_least(Real a, double bound) { return _mm512_cmp_pd_mask(a, splat(bound), _CMP_GE_OQ); }
+  static Mask at_most(Real a, double bound) { return _mm512_cmp_pd_mask(a, splat(bound), _CMP_LE_OQ); }
+  static Mask both(Mask a, Mask b) { return static_cast<Mask>(a & b); }
+  static unsigned lane_bits(Mask m) { return m; }
+  static Bits as_bits(Real a) { return reinterpret_cast<Bits>(a); }
+  static Real as_real(Bits a) { return reinterpret_cast<Real>(a); }
+  static Real load(const double* p) { return _mm512_loadu_pd(p); }
+  static void store(double* p, Real v) { _mm512_storeu_pd(p, v); }
+  // The first n (1 .. 7) lanes; masked lanes are neither read nor written.
+  static Mask first_lanes(int n) { return static_cast<Mask>((1u << n) - 1); }
+  static Real load_first(const double* p, int n) { return _mm512_maskz_loadu_pd(first_lanes(n), p); }
+  static void store_first(double* p, Real v, int n) { _mm512_mask_storeu_pd(p, first_lanes(n), v); }
+
+  // The table rows of the eight lanes, loaded one by one and transposed: on the CPUs measured this is
+  // faster than one gather per column.
+  static pow_lanes::LogRow<Avx512Lanes> log_row_of(Bits i) {
+    alignas(64) std::uint64_t row[8];
+    _mm512_store_si512(row, reinterpret_cast<__m512i>(i));
+    const double* table = pow_tables::log_table;
+    const auto rows = [&](int low, int high) {  // [row low | row high]
+      return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_load_pd(table + pow_tables::log_row * row[low])),
+                                _mm256_load_pd(table + pow_tables::log_row * row[high]), 1);
+    };
+    const __m512d r04 = rows(0, 4), r15 = rows(1, 5), r26 = rows(2, 6), r37 = rows(3, 7);
+    // Columns 0 and 2 of rows 0, 1 | 4, 5, then of rows 2, 3 | 6, 7; likewise columns 1 and 3.
+    const __m512d even01 = _mm512_unpacklo_pd(r04, r15), odd01 = _mm512_unpackhi_pd(r04, r15);
+    const __m512d even23 = _mm512_unpacklo_pd(r26, r37), odd23 = _mm512_unpackhi_pd(r26, r37);
+    const __m512i first_halves = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i second_halves = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    static_assert(pow_tables::log_invc == 0 && pow_tables::log_logc == 2 && pow_tables::log_logctail == 3);
+    return {_mm512_permutex2var_pd(even01, first_halves, even23), _mm512_permutex2var_pd(even01, second_halves, even23),
+            _mm512_permutex2var_pd(odd01, second_halves, odd23)};
+  }
+  static pow_lanes::ExpPair<Avx512Lanes> exp_pair_of(Bits j) {
+    alignas(64) std::uint64_t pair[8];
+    _mm512_store_si512(pair, reinterpret_cast<__m512i>(j));
+    const double* table = reinterpret_cast<const double*>(pow_tables::exp_table);
+    const auto pairs = [&](int first) {  // pairs first .. first + 3, each [tail, scale bits]
+      const auto two = [&](int k) {
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(table + 2 * pair[k])),
+                                    _mm_load_pd(table + 2 * pair[k + 1]), 1);
+      };
+      return _mm512_insertf64x4(_mm512_castpd256_pd512(two(first)), two(first + 2), 1);
+    };
+    const __m512d low = pairs(0), high = pairs(4);
+    const __m512i tails = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m512i scales = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
+    return {_mm512_permutex2var_pd(low, tails, high), as_bits(_mm512_permutex2var_pd(low, scales, high))};
+  }
+};
+
+}  // namespace
+
+void pow_n_avx512(const double* x, std::int64_t n, double y, double* out) {
+  pow_lanes::pow_run<Avx512Lanes>(x, n, y, out);
+}
+
+}  // namespace lifecycle::pow_paths
