@@ -61,17 +61,17 @@ p.start_sd = 0.35;             % ... and the spread of their logs
 p.earn_lo = 5000;
 p.earn_hi = 120000;
 p.earn_sd = 0.10;              % sd of the yearly innovation
-p.drift_work = [0.020 0.0];    % drift of workers before / in the late periods
+p.drift_work = [0.02 -0.01];   % drift of workers before / in the late periods
 p.drift_out = [-0.02 -0.03];   % drift of households out of work (skills depreciate)
 p.shock_shift = 0.4;
 p.enter_shock = [0.002 0.001]; % probability of entering shock state 1: a + b * (age - first_age)
 p.leave_shock = 0.25;          % probability of leaving it
-p.fall_threshold = -0.2;       % a fall of log earnings below this makes a leaver "newly non-working"
+p.fall_threshold = -0.05;      % a fall of log earnings below this makes a leaver "newly non-working"
 
 % Labour market and early pension, by shock state 0 / 1
 p.exit_prob = [0.02 0.10];     % forced exit of workers
 p.return_prob = [0.60 0.25];   % chance of a job for those who want to return
-p.award_prob = [0.30 0.80];    % award of an early-pension application
+p.award_prob = [0.50 0.90];    % award of an early-pension application
 p.share_start_out = 0.08;      % share starting out of work
 p.start_shock = 0.03;          % share starting in shock state 1
 p.nonlabour = [7000 1000];     % income out of work: unemployment benefit and other income
@@ -79,7 +79,7 @@ p.nonlabour = [7000 1000];     % income out of work: unemployment benefit and ot
 % Taxes, pensions and the asset-tested transfer
 p.tax_rate = 0.30;             % on earnings and pensions above the allowance
 p.tax_allowance = 10000;
-p.pension_rates = [0.45 0.15]; % gross pension: 45% of average earnings up to the kink, 15% above
+p.pension_rates = [0.60 0.20]; % gross pension: 60% of average earnings up to the kink, 20% above
 p.pension_kink = 30000;
 p.pension_floor = 4000;
 p.early_factor = 0.85;         % early pension relative to the regular one

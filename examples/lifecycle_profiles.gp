@@ -13,7 +13,8 @@ set autoscale xfix
 set xlabel 'age'
 
 set title 'Alive and status (shares of the living)'
-set yrange [0:1]
+set yrange [0:1.05]
+set key left center
 plot csv using 2:3 skip 1 with lines lw 2 lc rgb 'black' title 'alive (of the cohort)', \
      '' using 2:4 skip 1 with lines lw 2 title 'working', \
      '' using 2:($5+$6) skip 1 with lines lw 2 title 'out of work', \
@@ -22,6 +23,7 @@ plot csv using 2:3 skip 1 with lines lw 2 lc rgb 'black' title 'alive (of the co
 
 set title 'Assets and housing (means, thousands)'
 set yrange [0:*]
+set key top right
 plot csv using 2:($9/1000) skip 1 with lines lw 2 title 'financial assets', \
      '' using 2:($12/1000) skip 1 with lines lw 2 title 'housing value'
 
@@ -30,7 +32,7 @@ plot csv using 2:($11/1000) skip 1 with lines lw 2 title 'net income', \
      '' using 2:($10/1000) skip 1 with lines lw 2 title 'consumption'
 
 set title 'Transfer receipt and home ownership (shares of the living)'
-set yrange [0:1]
+set yrange [0:1.05]
 plot csv using 2:13 skip 1 with lines lw 2 title 'receives the transfer', \
      '' using 2:14 skip 1 with lines lw 2 title 'owns a home', \
      '' using 2:15 skip 1 with lines lw 2 title 'in poor health (shock state 1)'
