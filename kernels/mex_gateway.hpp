@@ -29,10 +29,12 @@ inline ArrayDescriptor describe(const mxArray* array) {
   ArrayDescriptor d;
   if (array == nullptr) return d;
   d.count = static_cast<std::int64_t>(mxGetNumberOfElements(array));
-  d.data = mxGetData(array);
   const bool plain = !mxIsComplex(array) && !mxIsSparse(array);
   if (plain && mxIsDouble(array)) d.element = ElementClass::real_double;
   if (plain && mxIsInt32(array)) d.element = ElementClass::real_int32;
+  // Only the arrays a module may read are asked for their data: the host cannot give a data
+  // address for every class (Octave stops on a function handle).
+  if (d.element != ElementClass::other) d.data = mxGetData(array);
   // Option names and values are short texts; longer ones cannot name an option anyway.
   char text[64];
   if (mxIsChar(array) && mxGetString(array, text, sizeof text) == 0) {

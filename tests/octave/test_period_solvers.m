@@ -91,10 +91,12 @@ function check_breaches(p)
     6,  1i,                 'period_solve_plain:badClass'
     7,  sparse(1.03),       'period_solve_plain:badClass'
     8,  single(2),          'period_solve_plain:badClass'
-    12, [1; NaN],           'period_solve_plain:notAscending'
+    12, 1,                  'period_solve_plain:tooShort'
+    3,  [p.cg(1:end-1); NaN], 'period_solve_plain:notAscending'
+    14, @sin,               'period_solve_plain:badClass'
+    15, {0.5},              'period_solve_plain:badClass'
+    16, true,               'period_solve_plain:badClass'
   };
-  cases{12, 3} = 'period_solve_plain:tooShort';  % housing_grid holds 2 values; make it short instead
-  cases{12, 2} = 1;
   for k = 1:rows(cases)
     args = base;
     args{cases{k, 1}} = cases{k, 2};
@@ -116,7 +118,7 @@ end
 function check_spare_inputs(p)
   % The spare input of the transfer solvers is never read: anything is accepted.
   reference = period_solve_screen(screen_args(p, p.cont, 4, []){:});
-  spares = {[], 'text', {1, 2}, struct('a', 1), int8(3), 1:1000};
+  spares = {[], 'text', {1, 2}, struct('a', 1), int8(3), 1:1000, @sin, true, single(1), 1i};
   for k = 1:numel(spares)
     assert(isequal(period_solve_screen(screen_args(p, p.cont, 4, spares{k}){:}), reference));
     period_solve_tiered(tiered_args(p, p.cont, 1, 4, spares{k}){:});

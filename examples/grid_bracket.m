@@ -1,0 +1,14 @@
+function [lower, weight] = grid_bracket(grid, x)
+% GRID_BRACKET  Linear-interpolation bracket of points x on an ascending grid, clamped to it.
+%   [lower, weight] = grid_bracket(grid, x) gives the lower node and the weight of the upper one,
+%   value(x) = (1 - weight) .* v(lower) + weight .* v(lower + 1), with x outside the grid held at
+%   the nearest end (the driver never extrapolates a value function).
+grid = grid(:);
+n = numel(grid);
+x = min(max(x, grid(1)), grid(n));
+lower = ones(size(x));
+for i = 2:n - 1
+  lower(x >= grid(i)) = i;
+end
+weight = (x - reshape(grid(lower), size(x))) ./ reshape(grid(lower + 1) - grid(lower), size(x));
+end

@@ -1,0 +1,31 @@
+// cohort_run: simulates a cohort of N households forward through T periods with the driver's
+// policy tables and pre-drawn uniforms, and returns the panel of 15 variables per agent and
+// period and five summary sums.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "kernels/binding.hpp"
+#include "simulator/cohort_inputs.hpp"
+
+namespace lifecycle::cohort {
+
+inline constexpr const char* module_name = "cohort_run";
+inline constexpr int n_inputs = 117;
+inline constexpr int n_outputs = 2;  // panel, summary
+
+// Binds the host's 117 inputs to named fields and checks the caller's contract up front: counts,
+// classes, the panel's capacity, ascending grids and that every array holds every element the
+// call will read, given N, T, L, W, S, q and the stages that run. The eleven unread inputs (17,
+// 48, 54, 56, 60, 61, 63, 64, 65, 93, 113) are never looked at. Name-value options may follow
+// ('Threads', n; 'Panel', 'full' or 'packed'); the simulation itself runs on the calling thread
+// whatever 'Threads' says, which changes no result.
+std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
+                                          CohortInputs& in, CallOptions& options);
+
+// Runs the simulation on inputs that passed bind_inputs. `panel` holds at least 15 N T doubles,
+// zero-filled, and receives the packed N x 15 x T panel; `summary` holds the 5 sums.
+void run_cohort(const CohortInputs& in, std::span<double> panel, std::span<double> summary);
+
+}  // namespace lifecycle::cohort

@@ -1,0 +1,40 @@
+// Host gateway of cohort_run: check the contract, create the panel with its fixed dimensions and
+// the summary vector, simulate, and hand back the outputs the caller asked for.
+#include <array>
+#include <optional>
+
+#include "kernels/mex_gateway.hpp"
+#include "simulator/cohort_run.hpp"
+#include "simulator/panel.hpp"
+
+namespace {
+
+std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  using namespace lifecycle;
+  const std::vector<ArrayDescriptor> descriptors = mex::describe_inputs(nrhs, prhs);
+  cohort::CohortInputs inputs;
+  CallOptions options;
+  if (std::optional<ContractBreach> breach = cohort::bind_inputs(descriptors, nlhs, inputs, options)) return breach;
+
+  // By default the panel's dimensions are fixed whatever the call (callers rely on them); on
+  // request it is exactly the packed N x 15 x T panel.
+  const std::array<mwSize, 3> panel_dims =
+      options.packed_panel ? std::array<mwSize, 3>{static_cast<mwSize>(inputs.n_agents), cohort::n_variables,
+                                                   static_cast<mwSize>(inputs.n_periods)}
+                           : std::array<mwSize, 3>{cohort::panel_agent_capacity, cohort::n_variables,
+                                                   cohort::panel_period_capacity};
+  const std::array<mwSize, 1> summary_dims{cohort::n_summary_sums};
+  plhs[0] = mex::create_real_double(panel_dims);
+  std::array<double, cohort::n_summary_sums> unreturned_summary{};
+  std::span<double> summary = unreturned_summary;
+  if (mex::output_slots(nlhs) > 1) {
+    plhs[1] = mex::create_real_double(summary_dims);
+    summary = mex::data_of(plhs[1]);
+  }
+  cohort::run_cohort(inputs, mex::data_of(plhs[0]), summary);
+  return std::nullopt;
+}
+
+}  // namespace
+
+LIFECYCLE_DEFINE_GATEWAY(lifecycle::cohort::module_name, body)

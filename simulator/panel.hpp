@@ -1,0 +1,99 @@
+// The panel (output 1) and the summary sums (output 2) as the stage code sees them, and the agent
+// context every per-agent step works in.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "simulator/cohort_inputs.hpp"
+
+namespace lifecycle::cohort {
+
+// Fixed size of output 1: the panel always has room for 65000 agents over 180 periods.
+inline constexpr std::int64_t panel_agent_capacity = 65000;
+inline constexpr std::int64_t panel_period_capacity = 180;
+inline constexpr std::int64_t n_variables = 15;
+inline constexpr std::int64_t n_summary_sums = 5;
+
+// The 15 panel variables, in panel order.
+enum class Variable : std::int64_t {
+  agent_number,
+  status,
+  log_earnings,
+  average_earnings,
+  income,
+  assets,
+  consumption,
+  period,
+  assets_to_earnings,
+  income_test,
+  transfer,
+  alive,
+  housing,
+  stays_out,
+  shock_state,
+};
+
+// Status codes (panel variable 2), compared for exact equality.
+inline constexpr double working = 1.0;
+inline constexpr double newly_non_working = 2.0;
+inline constexpr double non_working = 3.0;
+inline constexpr double early_retired = 4.0;
+inline constexpr double retired = 5.0;
+
+// The packed N x 15 x T panel at the start of output 1: variable v of agent i (0-based) in period
+// t (from 1) at ((t - 1) 15 + v) N + i, so one variable of one period is a contiguous vector.
+class PanelView {
+ public:
+  PanelView(std::span<double> data, std::int64_t n_agents) : data_(data.data()), n_agents_(n_agents) {}
+
+  double& operator()(Variable v, std::int64_t i, std::int64_t t) const {
+    return data_[((t - 1) * n_variables + static_cast<std::int64_t>(v)) * n_agents_ + i];
+  }
+  // Variable v of every agent in period t.
+  std::span<double> across_agents(Variable v, std::int64_t t) const {
+    return {&(*this)(v, 0, t), static_cast<std::size_t>(n_agents_)};
+  }
+  std::int64_t n_agents() const { return n_agents_; }
+
+ private:
+  double* data_;
+  std::int64_t n_agents_;
+};
+
+// The five summary sums, in output order.
+enum class Sum : std::int64_t {
+  gross_minus_net,          // earnings or pension withheld: gross minus net
+  transfers,                // transfer amounts paid, both tiers
+  non_labour_income,        // first component of non-working agents' non-labour income
+  early_retiree_pensions,   // gross pensions of early retirees
+  retired_pensions,         // gross pensions of retired agents before period T
+};
+
+// The one place where agents add to the summary sums. Each agent adds at most once to each sum
+// in a period, and the sums depend on the order of the additions: agents in increasing order
+// within a period, periods in increasing order.
+class SummarySums {
+ public:
+  explicit SummarySums(std::span<double> sums) : sums_(sums) {}
+  void add(Sum which, double amount) const { sums_[static_cast<std::size_t>(which)] += amount; }
+
+ private:
+  std::span<double> sums_;
+};
+
+// One agent (0-based i) in one period t: what every per-agent step reads and writes. A step
+// writes only this agent's cells of periods t and t + 1 and adds to the sums only through `sums`.
+struct AgentPeriod {
+  const CohortInputs& in;
+  PanelView panel;
+  SummarySums sums;
+  std::int64_t i;
+  std::int64_t t;
+
+  double& now(Variable v) const { return panel(v, i, t); }
+  double& next(Variable v) const { return panel(v, i, t + 1); }
+  double period() const { return static_cast<double>(t); }
+};
+
+}  // namespace lifecycle::cohort

@@ -1,0 +1,109 @@
+function test_cohort_run()
+% Calls cohort_run through the host: the fixed output sizes, a packed panel with the rest of the
+% allocation zero, identical results on a second call, fewer outputs, unread inputs that hold
+% anything, and every kind of contract breach, which must raise its error and leave the session
+% usable.
+  s = struct('N', 1000, 'T', 50, 'L', 35, 'q', 2, 'W', 6, 'S', 10, 'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3);
+  args = test_cohort_run_inputs(s);
+  check_outputs(s, args);
+  check_breaches(args);
+  check_unread_inputs(args);
+  fprintf('test_cohort_run: all checks passed\n');
+end
+
+function check_outputs(s, args)
+  [panel, summary] = cohort_run(args{:});
+  assert(isequal(size(panel), [65000 15 180]) && isa(panel, 'double') && isreal(panel));
+  assert(isequal(size(summary), [5 1]));
+  used = s.N * 15 * s.T;
+  assert(~any(panel(used + 1:end)), 'the allocation beyond the packed panel stays 0');
+  p = reshape(panel(1:used), s.N, 15, s.T);
+  for t = 1:s.T
+    assert(isequal(p(:, 1, t), (1:s.N)') && all(p(:, 8, t) == t), 'agent and period numbers');
+  end
+  alive = squeeze(p(:, 12, :));
+  assert(all(alive(:, 1) == 1) && any(alive(:, end) == 0) && any(alive(:, end) == 1));
+  status = squeeze(p(:, 2, :));
+  assert(all(ismember(status(alive == 1), 1:5)), 'living agents hold a status code');
+  assert(all(status(alive(:, s.L + 1) == 1, s.L + 1) == 5), 'retired after L');
+  assert(all(isfinite(summary)) && all(summary > 0));
+
+  % The same call again gives the same bits; so does asking for the panel alone.
+  [panel2, summary2] = cohort_run(args{:});
+  assert(isequal(panel2, panel) && isequal(summary2, summary));
+  clear panel2;
+  panel3 = cohort_run(args{:});
+  assert(isequal(panel3, panel));
+  clear panel3;
+  cohort_run(args{:});
+  assert(isequal(ans, panel));
+
+  % On request the panel comes packed, exactly N x 15 x T; the thread count changes nothing.
+  [packed, summary4] = cohort_run(args{:}, 'Panel', 'packed', 'Threads', 3);
+  assert(isequal(size(packed), [s.N 15 s.T]) && isequal(packed, p) && isequal(summary4, summary));
+end
+
+function id = raised(fn, varargin)
+% The identifier of the error fn raises, '' when it returns.
+  id = '';
+  try
+    fn(varargin{:});
+  catch err
+    id = err.identifier;
+  end
+end
+
+function a = with(a, k, value)
+  a{k} = value;
+end
+
+function check_breaches(args)
+  call = @(a) cohort_run(a{:});
+  cases = {
+    'cohort_run:nrhs', args(1:116)
+    'cohort_run:badOption', [args, {'Panel', 'flat'}]
+    'cohort_run:badOption', [args, {'Threads', 0}]
+    'cohort_run:badClass', with(args, 1, double(args{1}))
+    'cohort_run:badClass', with(args, 26, single(args{26}))
+    'cohort_run:badClass', with(args, 57, complex(args{57}, 1))
+    'cohort_run:notScalar', with(args, 11, [1 1])
+    'cohort_run:badCount', with(args, 2, int32(0))
+    'cohort_run:badCount', with(args, 8, int32(1))
+    'cohort_run:tooLarge', with(with(args, 1, int32(65001)), 2, int32(180))
+    'cohort_run:badColumn', with(args, 4, int32(0))
+    'cohort_run:badColumn', with(args, 5, int32(0))
+    'cohort_run:notAscending', with(args, 20, flipud(args{20}))
+    'cohort_run:tooShort', with(args, 31, args{31}(1:10))
+    'cohort_run:tooShort', with(args, 91, args{91}(:, 1:end - 2))
+    'cohort_run:tooShort', with(args, 4, int32(1000))
+  };
+  for k = 1:rows(cases)
+    id = raised(call, cases{k, 2});
+    assert(strcmp(id, cases{k, 1}), 'case %d: expected %s, got "%s"', k, cases{k, 1}, id);
+  end
+  assert(strcmp(raised(@three_outputs, args), 'cohort_run:nlhs'));
+  try
+    cohort_run(cases{end, 2}{:});
+  catch err
+    assert(~isempty(strfind(err.message, 'input 30 (asset_policy_retired)')), err.message);
+  end
+  % The session goes on: a valid call still works.
+  [~, summary] = cohort_run(args{:});
+  assert(numel(summary) == 5);
+end
+
+function three_outputs(args)
+  [~, ~, ~] = cohort_run(args{:});
+end
+
+function check_unread_inputs(args)
+  [~, expected] = cohort_run(args{:});
+  odd = args;
+  fillers = {'text', {1, 2}, int8(3), single(nan(4)), struct('a', 1), complex(1, 2), uint16(7), true, zeros(0, 3), 1:1e5, []};
+  unread = [17 48 54 56 60 61 63 64 65 93 113];
+  for k = 1:numel(unread)
+    odd{unread(k)} = fillers{k};
+  end
+  [~, summary] = cohort_run(odd{:});
+  assert(isequal(summary, expected));
+end

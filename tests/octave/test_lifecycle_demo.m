@@ -1,0 +1,89 @@
+function test_lifecycle_demo()
+% The life-cycle example end to end at a reduced size: model set-up, backward solution with the
+% three solvers, policy tables, draws, cohort_run and the reshaped panel. The checks are
+% properties every correctly wired pipeline has; a table on the wrong axis, a count passed as
+% double, a yes/no table with the opposite coding or a column index off by one breaks them.
+here = fileparts(mfilename('fullpath'));
+addpath(fullfile(here, '..', '..', 'examples'));
+out = tempname();
+small = {'n_agents', 3000, 'n_asset', 15, 'n_choice', 80, 'n_logearn', 5, 'n_avgearn', 4, ...
+         'quiet', true};
+r = lifecycle_demo(small{:}, 'output_dir', out);
+m = r.m;
+P = r.panel;
+[N, n_vars, T] = size(P);
+assert(N == m.N && n_vars == 15 && T == m.T, 'panel is not N x 15 x T');
+
+status = reshape(P(:, 2, :), N, T);
+alive = reshape(P(:, 12, :), N, T) == 1;
+assets = reshape(P(:, 6, :), N, T);
+consumption = reshape(P(:, 7, :), N, T);
+transfer = reshape(P(:, 11, :), N, T);
+
+% Every status path is legal: starts in 1 or 3, and each step of a surviving household is a
+% transition of its stage of life (working life, window, retirement period, retired).
+assert(all(status(:, 1) == 1 | status(:, 1) == 3), 'starting status other than 1 or 3');
+allowed = false(5, 5, 4);
+allowed(1, [1 2], 1) = true;  allowed(2, [1 3], 1) = true;  allowed(3, [1 3], 1) = true;
+allowed(1, [1 2 3], 2) = true;  allowed(2, [1 3 4], 2) = true;  allowed(3, [1 3], 2) = true;
+allowed(4, 4, 2) = true;
+allowed(1:4, 5, 3) = true;
+allowed(5, 5, 4) = true;
+for t = 1:T - 1
+  stage = 1 + (t > m.L - m.W) + (t >= m.L) + (t > m.L);
+  both = alive(:, t) & alive(:, t + 1);
+  from = status(both, t);
+  to = status(both, t + 1);
+  ok = allowed(sub2ind([5 5 4], from, to, stage * ones(size(from))));
+  assert(all(ok), 'illegal status change in period %d (stage %d): %d -> %d', t, stage, ...
+         from(find(~ok, 1)), to(find(~ok, 1)));
+end
+% Every status occurs, so the exit, stay-out and application tables are all reached.
+for s = 1:5
+  assert(any(status(alive) == s), 'no household ever has status %d', s);
+end
+
+% Assets of the living never leave [lower bound, upper bound] of the asset grid.
+assert(all(assets(alive) >= m.asset_grid(1)) && all(assets(alive) <= m.asset_grid(end)), ...
+       'assets of a living household outside the asset bounds');
+
+% Consumption is positive for the great majority of living household-periods: the budgets of
+% the solution and of the simulation agree.
+positive = mean(consumption(alive) > 0);
+assert(positive >= 0.95, 'only %.3f of household-periods have positive consumption', positive);
+
+% The share alive falls with age, and by a plausible amount over the life.
+share_alive = mean(alive, 1);
+assert(all(diff(share_alive) <= 0) && share_alive(end) < 0.9 * share_alive(1), ...
+       'share alive does not fall with age');
+
+% Most working-age households work (a continuation table with the wrong coding empties work).
+working = mean(status(alive(:, 5), 5) == 1);
+assert(working > 0.7, 'share working in period 5 is %.3f', working);
+
+% Transfer receipt is concentrated among low-asset households: recipients hold less than half as
+% much as the others, and nearly all of them less than the median household. (A take-up table
+% with the opposite coding leaves hardly anyone claiming.)
+gets = alive & transfer > 0;
+assert(mean(gets(alive)) > 0.02, 'hardly anyone receives the transfer');
+assert(mean(assets(gets)) < 0.5 * mean(assets(alive & ~gets)), ...
+       'transfer recipients are not poorer in assets than the others');
+assert(mean(assets(gets) <= median(assets(alive))) > 0.9, ...
+       'transfer recipients hold more than the median household');
+
+% The age profiles reach the CSV (header plus one row per period) and the figure is drawn when
+% gnuplot is installed.
+text = fileread(fullfile(out, 'lifecycle_profiles.csv'));
+assert(sum(text == sprintf('\n')) == T + 1, 'CSV does not have one row per period');
+[gnuplot_missing, ~] = system('command -v gnuplot');
+if gnuplot_missing == 0
+  assert(exist(fullfile(out, 'lifecycle_profiles.png'), 'file') == 2, 'no PNG figure');
+end
+delete(fullfile(out, '*'));
+rmdir(out);
+
+% The same inputs give the same panel and summary, bit for bit.
+again = lifecycle_demo(small{:});
+assert(isequal(again.panel, r.panel) && isequal(again.summary, r.summary), ...
+       'a second run gives different results');
+end

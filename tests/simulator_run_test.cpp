@@ -1,0 +1,138 @@
+// Whole cohorts through run_cohort: reproducibility, the summary sums against the panel, legal
+// status paths through every stage, and the dead-row convention.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "kernels/interpolation.hpp"
+#include "simulator/stages.hpp"
+#include "simulator_fixture.hpp"
+
+namespace lifecycle::testing {
+namespace {
+
+using cohort::Sum;
+
+constexpr CohortShape whole_life{.N = 60, .T = 14, .L = 10, .q = 2, .W = 4, .S = 3, .nL = 3, .nA = 4, .nE = 3, .nH = 3};
+constexpr CohortShape without_window{.N = 60, .T = 12, .L = 8, .q = 3, .W = 1, .S = 2, .nL = 3, .nA = 4, .nE = 3, .nH = 3};
+
+TEST(CohortRun, TheSameCallTwiceGivesTheSameBits) {
+  const CohortCall call = synthetic_cohort(whole_life, 1);
+  const CohortResult first = run(call);
+  const CohortResult second = run(call);
+  EXPECT_EQ(first.panel, second.panel);
+  EXPECT_EQ(first.summary, second.summary);
+}
+
+// The five sums rebuilt from the panel: each living agent-period's contribution by its stage and
+// status, added agents first within a period (or, with agent_major, periods first within an agent).
+std::array<double, 5> sums_from_panel(const CohortCall& c, const CohortResult& r, bool agent_major) {
+  const CohortShape s = c.shape;
+  const auto gross_pension = [&](int input, std::int64_t column, double e) {
+    const std::vector<double>& schedule = c.real[input];
+    return interp_linear(c.real[21],
+                         std::span<const double>(schedule).subspan(static_cast<std::size_t>((column - 1) * s.nE), s.nE), e);
+  };
+  std::array<double, 5> sums{};
+  const auto add = [&](Sum which, double amount) { sums[static_cast<std::size_t>(which)] += amount; };
+  const auto contribute = [&](std::int64_t i, std::int64_t t) {
+    if (r.at(Variable::alive, i, t) != 1.0) return;
+    const double status = r.at(Variable::status, i, t), e = r.at(Variable::average_earnings, i, t);
+    const double income = r.at(Variable::income, i, t);
+    add(Sum::transfers, r.at(Variable::transfer, i, t));
+    if (t == s.T) {
+      add(Sum::gross_minus_net, gross_pension(52, s.q, e) - income);
+      return;
+    }
+    if (t > s.L) {
+      const double gross = gross_pension(52, t - s.L, e);
+      add(Sum::gross_minus_net, gross - income);
+      add(Sum::retired_pensions, gross);
+    } else if (status == 1.0) {
+      add(Sum::gross_minus_net, std::exp(r.at(Variable::log_earnings, i, t)) - income);
+    } else if (status == 2.0 || status == 3.0) {
+      add(Sum::non_labour_income, c.real[58][t - 1]);
+    } else {
+      const double gross = gross_pension(53, t - (s.L - s.W), e);
+      add(Sum::gross_minus_net, gross - income);
+      add(Sum::early_retiree_pensions, gross);
+    }
+  };
+  if (agent_major) {
+    for (std::int64_t i = 0; i < s.N; ++i)
+      for (std::int64_t t = 1; t <= s.T; ++t) contribute(i, t);
+  } else {
+    for (std::int64_t t = 1; t <= s.T; ++t)
+      for (std::int64_t i = 0; i < s.N; ++i) contribute(i, t);
+  }
+  return sums;
+}
+
+TEST(CohortRun, SummarySumsAddEveryContributionAgentsFirstWithinEachPeriod) {
+  for (const CohortShape& shape : {without_window, whole_life}) {
+    const CohortCall call = synthetic_cohort(shape, 2);
+    const CohortResult r = run(call);
+    EXPECT_EQ(r.summary, sums_from_panel(call, r, false));
+    // The data make the order matter: periods first within each agent gives other bits.
+    EXPECT_NE(r.summary, sums_from_panel(call, r, true));
+  }
+}
+
+// The status transitions each stage allows into t + 1, as (from, to) pairs.
+using Transitions = std::set<std::pair<int, int>>;
+const Transitions working_life_moves{{1, 1}, {1, 2}, {2, 1}, {2, 3}, {3, 1}, {3, 3}};
+const Transitions window_moves{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 3}, {2, 4}, {3, 1}, {3, 3}, {4, 4}};
+const Transitions retirement_moves{{1, 5}, {2, 5}, {3, 5}, {4, 5}};
+const Transitions retired_moves{{5, 5}};
+
+TEST(CohortRun, EveryStatusPathIsLegalAndEveryTransitionOccurs) {
+  CohortShape shape = whole_life;
+  shape.N = 600;
+  const CohortCall call = synthetic_cohort(shape, 4);
+  const CohortResult r = run(call);
+  std::map<cohort::Stage, Transitions> seen;
+  for (std::int64_t i = 0; i < shape.N; ++i)
+    for (std::int64_t t = 1; t < shape.T; ++t) {
+      if (r.at(Variable::alive, i, t + 1) != 1.0) continue;
+      const cohort::Stage stage = t < shape.L ? (t > shape.L - shape.W ? cohort::Stage::window : cohort::Stage::working_life)
+                                  : t == shape.L ? cohort::Stage::retirement_period
+                                                 : cohort::Stage::retired;
+      const auto move = std::make_pair(static_cast<int>(r.at(Variable::status, i, t)),
+                                       static_cast<int>(r.at(Variable::status, i, t + 1)));
+      const Transitions& allowed = stage == cohort::Stage::working_life ? working_life_moves
+                                   : stage == cohort::Stage::window     ? window_moves
+                                   : stage == cohort::Stage::retirement_period ? retirement_moves
+                                                                               : retired_moves;
+      EXPECT_TRUE(allowed.count(move)) << "agent " << i << ", period " << t << ": " << move.first << " -> " << move.second;
+      seen[stage].insert(move);
+    }
+  EXPECT_EQ(seen[cohort::Stage::working_life], working_life_moves);
+  EXPECT_EQ(seen[cohort::Stage::window], window_moves);
+  EXPECT_EQ(seen[cohort::Stage::retirement_period], retirement_moves);
+  EXPECT_EQ(seen[cohort::Stage::retired], retired_moves);
+}
+
+TEST(CohortRun, DeadAgentsKeepOnlyTheirNumberAndThePeriod) {
+  CohortShape shape = whole_life;
+  shape.N = 300;
+  const CohortCall call = synthetic_cohort(shape, 3);
+  const CohortResult r = run(call);
+  int dead_rows = 0;
+  for (std::int64_t t = 2; t <= shape.T; ++t)
+    for (std::int64_t i = 0; i < shape.N; ++i) {
+      if (r.at(Variable::alive, i, t) == 1.0) continue;
+      ++dead_rows;
+      for (std::int64_t v = 0; v < cohort::n_variables; ++v) {
+        const auto var = static_cast<Variable>(v);
+        const double expected = var == Variable::agent_number ? i + 1.0 : var == Variable::period ? t : 0.0;
+        EXPECT_EQ(r.at(var, i, t), expected) << "agent " << i << ", period " << t << ", variable " << v + 1;
+      }
+    }
+  EXPECT_GT(dead_rows, 50);
+}
+
+}  // namespace
+}  // namespace lifecycle::testing
