@@ -3,6 +3,10 @@
 // each with a working life, a window, the retirement period, retired periods and the final pass.
 // The counter "agent_periods" is the rate of simulated agent-periods (N T per call). The panel is
 // zero-filled before every call, outside the timing, as the host hands it over.
+//
+// BM_cohort_run/N/T/search: the grid lookups by bisection (search 0) or by the linear scan it
+// replaced (search 1), which finds the same brackets. Compare them within one run, ideally with
+// --benchmark_enable_random_interleaving=true and a few repetitions on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +23,8 @@ void BM_cohort_run(benchmark::State& state) {
   const testing::CohortShape shape{.N = N, .T = T, .L = L, .q = 1, .W = T / 12, .S = T / 6,
                                    .nL = 15, .nA = 60, .nE = 10, .nH = 6};
   const testing::CohortCall call = testing::synthetic_cohort(shape, 42);
-  const cohort::CohortInputs in = call.inputs();
+  cohort::CohortInputs in = call.inputs();
+  in.grid_search = state.range(2) == 0 ? GridSearch::bisection : GridSearch::linear_scan;
   std::vector<double> panel(static_cast<std::size_t>(N) * cohort::n_variables * T);
   std::array<double, cohort::n_summary_sums> summary{};
   for (auto _ : state) {
@@ -33,7 +38,12 @@ void BM_cohort_run(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(N) * T, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_cohort_run)->Args({10000, 60})->Args({65000, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_cohort_run)
+    ->ArgNames({"N", "T", "search"})
+    ->ArgsProduct({{10000}, {60}, {0, 1}})
+    ->ArgsProduct({{65000}, {180}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace lifecycle

@@ -1,7 +1,8 @@
 // Grid location and linear interpolation in one, two and three dimensions, used by the cohort
 // simulator to read its policy tables and schedules between grid nodes.
 //
-// Grids are ascending (equal neighbours allowed) and interpolated grids hold at least two points.
+// Grids are ascending (equal neighbours allowed, no NaN) and interpolated grids hold at least two
+// points.
 // A table is a column-major block whose first axis varies fastest; a slice of a larger array (one
 // housing index and column of a policy table) is passed as the span starting at the slice's first
 // element. Every value is formed in one fixed order, so results are reproducible to the bit:
@@ -19,24 +20,50 @@
 
 namespace lifecycle {
 
-// Number of leading grid points not above x, by a scan from the first point that stops at the
-// first point above x: 0 below the grid, n at or above its last point, equal points all counted.
-// A NaN x passes no point and gives 0.
-inline std::int64_t locate_bracket(std::span<const double> grid, double x) {
+// Number of leading entries not above x, by a scan from the first entry that stops at the first
+// entry above x: 0 below the first entry, n when none is above x, equal entries all counted. A
+// NaN x passes no entry and gives 0. The entries need not be ascending (cumulative weights of
+// any sign are searched this way).
+inline std::int64_t scan_bracket(std::span<const double> values, double x) {
   std::int64_t k = 0;
-  for (std::size_t i = 0; i < grid.size(); ++i) {
-    if (x >= grid[i]) k = static_cast<std::int64_t>(i) + 1;
-    if (grid[i] > x) break;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (x >= values[i]) k = static_cast<std::int64_t>(i) + 1;
+    if (values[i] > x) break;
   }
   return k;
+}
+
+// The same count on an ascending grid (equal neighbours allowed, no NaN), by bisection: the
+// points not above x are a leading run, and each step halves the range that holds its end, with
+// a conditional move instead of a branch. A NaN x is above no point and gives 0.
+inline std::int64_t locate_bracket(std::span<const double> grid, double x) {
+  auto n = static_cast<std::int64_t>(grid.size());
+  if (n == 0) return 0;
+  const double* g = grid.data();
+  // The run ends in [base, base + n]: every point before base is not above x.
+  std::int64_t base = 0;
+  while (n > 1) {
+    const std::int64_t half = n / 2;
+    base = g[base + half] <= x ? base + half : base;
+    n -= half;
+  }
+  return base + (g[base] <= x ? 1 : 0);
+}
+
+// How the interpolations search their grids. Both give the same brackets on ascending grids; the
+// linear scan is the reference the bisection is checked and timed against.
+enum class GridSearch { bisection, linear_scan };
+
+inline std::int64_t locate_bracket(std::span<const double> grid, double x, GridSearch search) {
+  return search == GridSearch::bisection ? locate_bracket(grid, x) : scan_bracket(grid, x);
 }
 
 // Position (0-based) of the lower node of the interval used for x: the located interval, the
 // first one below the grid and the last one at or above its last point. The point itself is not
 // clamped, so outside the grid the interpolations extrapolate along the edge interval.
-inline std::int64_t bracket_lower(std::span<const double> grid, double x) {
+inline std::int64_t bracket_lower(std::span<const double> grid, double x, GridSearch search = GridSearch::bisection) {
   const auto n = static_cast<std::int64_t>(grid.size());
-  const std::int64_t k = locate_bracket(grid, x);
+  const std::int64_t k = locate_bracket(grid, x, search);
   if (k == 0) return 0;
   if (k == n) return n - 2;
   return k - 1;
@@ -45,7 +72,8 @@ inline std::int64_t bracket_lower(std::span<const double> grid, double x) {
 // A point located on a grid for interp_linear.
 class LinearPoint {
  public:
-  LinearPoint(std::span<const double> grid, double x) : lower_(bracket_lower(grid, x)) {
+  LinearPoint(std::span<const double> grid, double x, GridSearch search = GridSearch::bisection)
+      : lower_(bracket_lower(grid, x, search)) {
     offset_ = x - grid[lower_];
     width_ = grid[lower_ + 1] - grid[lower_];
   }
@@ -63,10 +91,11 @@ class LinearPoint {
 // A point located on two grids for interp_bilinear over an n1 x n2 block.
 class BilinearPoint {
  public:
-  BilinearPoint(std::span<const double> g1, std::span<const double> g2, double x1, double x2)
+  BilinearPoint(std::span<const double> g1, std::span<const double> g2, double x1, double x2,
+                GridSearch search = GridSearch::bisection)
       : n1_(static_cast<std::int64_t>(g1.size())) {
-    const std::int64_t b = bracket_lower(g1, x1);
-    const std::int64_t d = bracket_lower(g2, x2);
+    const std::int64_t b = bracket_lower(g1, x1, search);
+    const std::int64_t d = bracket_lower(g2, x2, search);
     corner_ = b + d * n1_;
     const double a1 = g1[b], a2 = g1[b + 1], c1 = g2[d], c2 = g2[d + 1];
     const double D = (a2 - a1) * (c2 - c1);
@@ -89,11 +118,11 @@ class BilinearPoint {
 class TrilinearPoint {
  public:
   TrilinearPoint(std::span<const double> g1, std::span<const double> g2, std::span<const double> g3, double x1,
-                 double x2, double x3)
+                 double x2, double x3, GridSearch search = GridSearch::bisection)
       : n1_(static_cast<std::int64_t>(g1.size())), n12_(n1_ * static_cast<std::int64_t>(g2.size())) {
-    const std::int64_t b = bracket_lower(g1, x1);
-    const std::int64_t d = bracket_lower(g2, x2);
-    const std::int64_t f = bracket_lower(g3, x3);
+    const std::int64_t b = bracket_lower(g1, x1, search);
+    const std::int64_t d = bracket_lower(g2, x2, search);
+    const std::int64_t f = bracket_lower(g3, x3, search);
     corner_ = b + d * n1_ + f * n12_;
     const double a1 = g1[b], a2 = g1[b + 1], c1 = g2[d], c2 = g2[d + 1], e1 = g3[f], e2 = g3[f + 1];
     const double D = (a2 - a1) * (c2 - c1) * (e2 - e1);

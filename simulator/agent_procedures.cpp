@@ -32,16 +32,16 @@ Choice lookup_choices(const CohortInputs& in, const PolicyTables<FullTable>& tab
   const std::span<const double> housing = tables.housing.block(j, p);
   if (const auto choice = accepted_choice(in, here, assets, housing)) return *choice;
 
-  const std::int64_t i1 = node_index(in.asset_grid, x.assets);
+  const std::int64_t i1 = node_index(in, in.asset_grid, x.assets);
   FullState at_nodes = x;
   at_nodes.assets = in.asset_grid[i1];
   if (const auto choice = accepted_choice(in, locate(in, at_nodes), assets, housing)) return *choice;
 
-  const std::int64_t i3 = node_index(x.log_earnings_grid, x.log_earnings);
+  const std::int64_t i3 = node_index(in, x.log_earnings_grid, x.log_earnings);
   at_nodes.log_earnings = x.log_earnings_grid[i3];
   if (const auto choice = accepted_choice(in, locate(in, at_nodes), assets, housing)) return *choice;
 
-  const std::int64_t i2 = node_index(in.average_earnings_grid, x.average_earnings);
+  const std::int64_t i2 = node_index(in, in.average_earnings_grid, x.average_earnings);
   return node_choice(in, assets, housing, i1 + in.n_assets * (i2 + in.n_average_earnings * i3));
 }
 
@@ -51,11 +51,11 @@ Choice lookup_choices_2d(const CohortInputs& in, const PolicyTables<ReducedTable
   const std::span<const double> housing = tables.housing.block(j, p);
   if (const auto choice = accepted_choice(in, here, assets, housing)) return *choice;
 
-  const std::int64_t i1 = node_index(in.asset_grid, x.assets);
+  const std::int64_t i1 = node_index(in, in.asset_grid, x.assets);
   const ReducedState at_node{in.asset_grid[i1], x.average_earnings};
   if (const auto choice = accepted_choice(in, locate(in, at_node), assets, housing)) return *choice;
 
-  const std::int64_t i2 = node_index(in.average_earnings_grid, x.average_earnings);
+  const std::int64_t i2 = node_index(in, in.average_earnings_grid, x.average_earnings);
   return node_choice(in, assets, housing, i1 + in.n_assets * i2);
 }
 
@@ -71,13 +71,13 @@ namespace {
 
 // The state with assets and average earnings moved to the grid nodes at or below them.
 FullState at_asset_and_earnings_nodes(const CohortInputs& in, const FullState& x) {
-  const std::int64_t i2 = node_index(in.average_earnings_grid, x.average_earnings);
-  const std::int64_t i1 = node_index(in.asset_grid, x.assets);
+  const std::int64_t i2 = node_index(in, in.average_earnings_grid, x.average_earnings);
+  const std::int64_t i1 = node_index(in, in.asset_grid, x.assets);
   return {x.log_earnings_grid, in.asset_grid[i1], in.average_earnings_grid[i2], x.log_earnings};
 }
 ReducedState at_asset_and_earnings_nodes(const CohortInputs& in, const ReducedState& x) {
-  const std::int64_t i2 = node_index(in.average_earnings_grid, x.average_earnings);
-  const std::int64_t i1 = node_index(in.asset_grid, x.assets);
+  const std::int64_t i2 = node_index(in, in.average_earnings_grid, x.average_earnings);
+  const std::int64_t i1 = node_index(in, in.asset_grid, x.assets);
   return {in.asset_grid[i1], in.average_earnings_grid[i2]};
 }
 

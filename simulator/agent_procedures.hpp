@@ -21,17 +21,18 @@ inline constexpr double snap_window = 1000.0;
 // An interpolated yes/no choice is compared with this; a take-up value at or below it claims.
 inline constexpr double choice_threshold = 0.5;
 
-// Position of the largest grid point not above x, or of the first point when x lies below the grid.
-inline std::int64_t node_index(std::span<const double> grid, double x) {
+// Position of the largest point of one of the call's grids not above x, or of the first point when
+// x lies below the grid.
+inline std::int64_t node_index(const CohortInputs& in, std::span<const double> grid, double x) {
   return std::max<std::int64_t>(1, std::min<std::int64_t>(static_cast<std::int64_t>(grid.size()),
-                                                          locate_bracket(grid, x))) -
+                                                          locate_bracket(grid, x, in.grid_search))) -
          1;
 }
 
 // Housing index of a housing value: the largest housing value not above value + 1.0, so that an
 // interpolated choice slightly below a housing value lands on it.
 inline std::int64_t housing_index(const CohortInputs& in, double value) {
-  return node_index(in.housing_grid, value + 1.0);
+  return node_index(in, in.housing_grid, value + 1.0);
 }
 
 // An agent's state on the axes of a full table: assets, average earnings and log earnings on the
@@ -50,10 +51,11 @@ struct ReducedState {
 };
 
 inline TrilinearPoint locate(const CohortInputs& in, const FullState& x) {
-  return {in.asset_grid, in.average_earnings_grid, x.log_earnings_grid, x.assets, x.average_earnings, x.log_earnings};
+  return {in.asset_grid,      in.average_earnings_grid, x.log_earnings_grid, x.assets, x.average_earnings,
+          x.log_earnings, in.grid_search};
 }
 inline BilinearPoint locate(const CohortInputs& in, const ReducedState& x) {
-  return {in.asset_grid, in.average_earnings_grid, x.assets, x.average_earnings};
+  return {in.asset_grid, in.average_earnings_grid, x.assets, x.average_earnings, in.grid_search};
 }
 
 // The asset, housing and take-up tables a step reads, all of one form.

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "kernels/interpolation.hpp"
+
 namespace lifecycle::cohort {
 
 // A policy table: one block over the first Axes state axes (assets, average earnings and, for a
@@ -99,6 +101,8 @@ struct CohortInputs {
   std::span<const double> average_earnings_grid;
   ByShockState<std::span<const double>> log_earnings_grid;
   std::span<const double> housing_grid;
+  // How every lookup searches these grids; both searches give the same brackets.
+  GridSearch grid_search = GridSearch::bisection;
 
   // Starting state.
   double start_non_working_share = 0.0;

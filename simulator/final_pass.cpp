@@ -14,7 +14,7 @@ void final_pass_step(const AgentPeriod& ap) {
   const double h = ap.now(Variable::housing);
   const std::int64_t j = housing_index(in, h);
 
-  const LinearPoint on_earnings_grid(in.average_earnings_grid, e);
+  const LinearPoint on_earnings_grid(in.average_earnings_grid, e, in.grid_search);
   const Pensions pensions = draw_pensions(ap, on_earnings_grid, tables, q);
   const ReducedState x{a, e};
   const BilinearPoint here = locate(in, x);

@@ -9,9 +9,10 @@ namespace lifecycle::cohort {
 namespace {
 
 // The category a uniform draw selects from cumulative weights: the first whose cumulative weight
-// exceeds the draw, the last one when none does (weights need not add up to 1).
+// exceeds the draw, the last one when none does (weights need not add up to 1, and weights of
+// either sign make the sums not ascending, so they are scanned rather than bisected).
 std::int64_t drawn_category(std::span<const double> cumulative, double draw) {
-  return std::min(locate_bracket(cumulative, draw), static_cast<std::int64_t>(cumulative.size()) - 1);
+  return std::min(scan_bracket(cumulative, draw), static_cast<std::int64_t>(cumulative.size()) - 1);
 }
 
 std::vector<double> cumulative(std::span<const double> weights) {

@@ -32,7 +32,7 @@ void pension_step(const AgentPeriod& ap, std::int64_t j, std::int64_t p, const P
   const double e = ap.now(Variable::average_earnings);
   ap.next(Variable::average_earnings) = e;
 
-  const LinearPoint on_earnings_grid(in.average_earnings_grid, e);
+  const LinearPoint on_earnings_grid(in.average_earnings_grid, e, in.grid_search);
   const Pensions pensions = draw_pensions(ap, on_earnings_grid, tables, p);
   const ReducedState x{ap.now(Variable::assets), e};
   const BilinearPoint here = locate(in, x);

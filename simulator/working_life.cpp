@@ -14,7 +14,7 @@ WorkedPeriod work_period(const AgentPeriod& ap, int z, std::int64_t j, CarriedAs
   const double a = ap.now(Variable::assets);
   const double y3 = ap.now(Variable::log_earnings);
 
-  const LinearPoint on_earnings_grid(g3, y3);
+  const LinearPoint on_earnings_grid(g3, y3, in.grid_search);
   const double E = on_earnings_grid.interpolate(in.net_earnings_schedule[z].column(t));
   const double Y = std::exp(y3);
   ap.sums.add(Sum::gross_minus_net, Y - E);

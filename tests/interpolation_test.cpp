@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -18,8 +19,80 @@ TEST(LocateBracket, CountsGridPointsNotAboveThePoint) {
     double x;
     std::int64_t k;
   } cases[] = {{0.5, 0}, {1, 1}, {1.5, 1}, {2, 3}, {2.5, 3}, {3, 4}, {9, 4}, {nan, 0}, {-INFINITY, 0}, {INFINITY, 4}};
-  for (const auto& c : cases) EXPECT_EQ(locate_bracket(g, c.x), c.k) << "x = " << c.x;
+  for (const auto& c : cases) {
+    EXPECT_EQ(locate_bracket(g, c.x), c.k) << "x = " << c.x;
+    EXPECT_EQ(scan_bracket(g, c.x), c.k) << "x = " << c.x;
+  }
   EXPECT_EQ(locate_bracket({}, 1.0), 0);
+  EXPECT_EQ(scan_bracket({}, 1.0), 0);
+}
+
+// Points to search for on grids built from `values`: every value, the midpoints and the ends
+// beyond them, both zeros, the infinities and NaN.
+std::vector<double> probes(const std::vector<double>& values) {
+  std::vector<double> x{nan, -INFINITY, INFINITY, 0.0, -0.0};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    x.push_back(values[i]);
+    if (i + 1 < values.size() && std::isfinite(values[i]) && std::isfinite(values[i + 1]))
+      x.push_back(0.5 * (values[i] + values[i + 1]));
+    x.push_back(std::nextafter(values[i], -INFINITY));
+    x.push_back(std::nextafter(values[i], INFINITY));
+  }
+  return x;
+}
+
+TEST(LocateBracket, BisectionEqualsTheScanOnEveryAscendingGridOfUpToEightPoints) {
+  // Every non-decreasing grid of 0 to 8 points over these values (ties, both zeros, infinities).
+  const std::vector<double> values{-INFINITY, -1.0, -0.0, 0.0, 2.0, 3.5, INFINITY};
+  const std::vector<double> x = probes(values);
+  std::int64_t grids = 0;
+  std::vector<std::size_t> pick;  // indices into values, non-decreasing
+  std::vector<double> grid;
+  const auto visit = [&](auto&& self, std::size_t from, std::size_t length) -> void {
+    grid.clear();
+    for (std::size_t k : pick) grid.push_back(values[k]);
+    ++grids;
+    for (double v : x) ASSERT_EQ(locate_bracket(grid, v), scan_bracket(grid, v)) << testing::PrintToString(grid) << " x = " << v;
+    if (length == 8) return;
+    for (std::size_t k = from; k < values.size(); ++k) {
+      pick.push_back(k);
+      self(self, k, length + 1);
+      pick.pop_back();
+    }
+  };
+  visit(visit, 0, 0);
+  EXPECT_EQ(grids, 6435);  // C(15, 7): the multisets of at most 8 of 7 values
+}
+
+TEST(LocateBracket, BisectionEqualsTheScanOnRandomAscendingGrids) {
+  std::mt19937_64 rng(3);
+  std::uniform_int_distribution<int> size(1, 300), level(0, 40);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int n = 0; n < 3000; ++n) {
+    // Few levels for many points, so long runs of equal points are common; sometimes a spread
+    // of magnitudes and infinite ends.
+    std::vector<double> grid(static_cast<std::size_t>(size(rng)));
+    const bool spread = n % 3 == 0;
+    for (double& g : grid) g = spread ? std::ldexp(unit(rng) - 0.5, level(rng) - 20) : level(rng) * 0.25 - 3.0;
+    if (n % 7 == 0) grid.front() = -INFINITY;
+    if (n % 11 == 0) grid.back() = INFINITY;
+    std::sort(grid.begin(), grid.end());
+    std::vector<double> x = probes(grid);
+    for (int k = 0; k < 50; ++k) x.push_back(grid.front() + (grid.back() - grid.front()) * (1.2 * unit(rng) - 0.1));
+    for (double v : x) ASSERT_EQ(locate_bracket(grid, v), scan_bracket(grid, v)) << "grid " << n << ", x = " << v;
+  }
+}
+
+TEST(LocateBracket, TheScanStopsAtTheFirstEntryAboveOnSumsThatFall) {
+  // Running sums of weights of either sign need not ascend; the scan's rule stays, the bisection
+  // is not meant for them.
+  const std::vector<double> sums{0.5, 0.2, 0.8, 0.8, 0.1};
+  const struct {
+    double x;
+    std::int64_t k;
+  } cases[] = {{0.1, 0}, {0.3, 0}, {0.5, 2}, {0.6, 2}, {0.8, 5}, {0.9, 5}, {nan, 0}};
+  for (const auto& c : cases) EXPECT_EQ(scan_bracket(sums, c.x), c.k) << "x = " << c.x;
+  EXPECT_NE(locate_bracket(sums, 0.3), scan_bracket(sums, 0.3));
 }
 
 TEST(InterpLinear, InterpolatesAndExtendsTheEdgeIntervals) {
@@ -36,11 +109,7 @@ TEST(InterpLinear, InterpolatesAndExtendsTheEdgeIntervals) {
 // terms added in corner order with the last axis fastest.
 std::int64_t reference_bracket(const std::vector<double>& g, double x) {
   const auto n = static_cast<std::int64_t>(g.size());
-  std::int64_t k = 0;
-  for (std::int64_t i = 0; i < n; ++i) {
-    if (x >= g[i]) k = i + 1;
-    if (g[i] > x) break;
-  }
+  std::int64_t k = scan_bracket(g, x);
   if (k == 0) k = 1;
   if (k == n) k = n - 1;
   return k - 1;

@@ -2,6 +2,7 @@
 // status paths through every stage, and the dead-row convention.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -25,6 +26,22 @@ TEST(CohortRun, TheSameCallTwiceGivesTheSameBits) {
   const CohortResult second = run(call);
   EXPECT_EQ(first.panel, second.panel);
   EXPECT_EQ(first.summary, second.summary);
+}
+
+TEST(CohortRun, LookupsByBisectionAndByLinearScanGiveTheSameBits) {
+  CohortShape many = whole_life;
+  many.N = 2000;
+  for (const CohortShape& shape : {without_window, whole_life, many}) {
+    const CohortCall call = synthetic_cohort(shape, 5);
+    cohort::CohortInputs in = call.inputs();
+    const CohortResult bisected = run(call);
+    in.grid_search = GridSearch::linear_scan;
+    CohortResult scanned = bisected;
+    std::ranges::fill(scanned.panel, 0.0);
+    cohort::run_cohort(in, scanned.panel, scanned.summary);
+    EXPECT_EQ(scanned.panel, bisected.panel);
+    EXPECT_EQ(scanned.summary, bisected.summary);
+  }
 }
 
 // The five sums rebuilt from the panel: each living agent-period's contribution by its stage and

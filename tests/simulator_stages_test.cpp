@@ -62,6 +62,18 @@ TEST(Initialisation, DrawsStatusAssetsHousingAndShockStateFromTheCumulativeWeigh
   EXPECT_EQ(h.summary, (std::array<double, 5>{}));
 }
 
+TEST(Initialisation, WeightsOfEitherSignSelectTheFirstCategoryWhoseSumExceedsTheDraw) {
+  // Cumulative asset weights (0.5, 0.2, 0.8) fall and rise again: the draw is compared from the
+  // first category on, never by bisection.
+  CohortCall c = plain_cohort({.N = 4, .T = 2, .nA = 3});
+  c[22] = {0.5, -0.3, 0.6};
+  c[86] = {0.1, 0.3, 0.6, 0.9};
+  AgentHarness h(c);
+  initialise_panel(h.in, PanelView(h.panel, 4), h.summary);
+  const double expected[] = {0.0, 0.0, 200.0, 200.0};  // categories 1, 1, 3 and the last
+  for (std::int64_t i = 0; i < 4; ++i) EXPECT_EQ(h.agent(i, 1).now(Variable::assets), expected[i]) << i;
+}
+
 TEST(Initialisation, WithoutAgentsLeavesThePanelAloneAndZeroesTheSums) {
   CohortCall c = plain_cohort({.N = 0, .T = 3});
   const CohortInputs in = c.inputs();
