@@ -4,12 +4,14 @@
 // The counter "agent_periods" is the rate of simulated agent-periods (N T per call). The panel is
 // zero-filled before every call, outside the timing, as the host hands it over.
 //
-// BM_cohort_run/N/T/search: the grid lookups by bisection (search 0) or by the linear scan it
-// replaced (search 1), which finds the same brackets. Compare them within one run, ideally with
-// --benchmark_enable_random_interleaving=true and a few repetitions on a shared machine.
+// BM_cohort_run/N/T/search/threads: the grid lookups by bisection (search 0) or by the linear
+// scan (search 1), which finds the same brackets; 1, 2, 4, 8 threads and one per core. Compare
+// figures of one run only; on a shared machine, with a few repetitions and
+// --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "../tests/simulator_fixture.hpp"
 
@@ -25,23 +27,34 @@ void BM_cohort_run(benchmark::State& state) {
   const testing::CohortCall call = testing::synthetic_cohort(shape, 42);
   cohort::CohortInputs in = call.inputs();
   in.grid_search = state.range(2) == 0 ? GridSearch::bisection : GridSearch::linear_scan;
+  const std::int64_t threads = state.range(3);
   std::vector<double> panel(static_cast<std::size_t>(N) * cohort::n_variables * T);
   std::array<double, cohort::n_summary_sums> summary{};
   for (auto _ : state) {
     state.PauseTiming();
     std::ranges::fill(panel, 0.0);
     state.ResumeTiming();
-    cohort::run_cohort(in, panel, summary);
+    cohort::run_cohort(in, panel, summary, threads);
     benchmark::DoNotOptimize(summary.data());
   }
   state.counters["agent_periods"] =
       benchmark::Counter(static_cast<double>(N) * T, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void cases(benchmark::internal::Benchmark* b) {
+  for (const std::int64_t search : {0, 1}) {
+    b->Args({10000, 60, search, 1});
+    b->Args({65000, 180, search, 1});
+  }
+  const auto cores = static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency()));
+  for (const std::int64_t threads : {2, 4, 8})
+    if (threads < cores) b->Args({65000, 180, 0, threads});
+  b->Args({65000, 180, 0, cores});
+}
+
 BENCHMARK(BM_cohort_run)
-    ->ArgNames({"N", "T", "search"})
-    ->ArgsProduct({{10000}, {60}, {0, 1}})
-    ->ArgsProduct({{65000}, {180}, {0, 1}})
+    ->ArgNames({"N", "T", "search", "threads"})
+    ->Apply(cases)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

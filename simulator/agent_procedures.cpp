@@ -136,14 +136,14 @@ void settle_budget(const AgentPeriod& ap, const Budget& budget, const Point& her
       const double b = budget.tier1_amount;
       consumption = R * a - a_next - h_next + h - M + b + y;
       ap.now(Variable::transfer) = b;
-      ap.sums.add(Sum::transfers, b);
+      ap.contribute(Sum::transfers, b);
       break;
     }
     case Tier::second: {
       const double b = budget.tier2_amount;
       consumption = R * a - o - a_next - h_next + h - M + y + b;
       ap.now(Variable::transfer) = b;
-      ap.sums.add(Sum::transfers, b);
+      ap.contribute(Sum::transfers, b);
       break;
     }
   }

@@ -21,11 +21,19 @@ void initialise_panel(const CohortInputs& in, PanelView panel, std::span<double>
 // shift and leaving it raises them, each time bounded again. After L both are carried over.
 void update_income_state(const AgentPeriod& ap);
 
-// Runs a block's per-agent step for every agent in increasing order: a living agent takes the
-// step and then its survival draw; an agent not alive in period t gets a dead row in t + 1.
+// Agents first .. last - 1 (0-based).
+struct AgentRange {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+
+// Runs a block's per-agent step for the agents of a range in increasing order: a living agent
+// takes the step and then its survival draw; an agent not alive in period t gets a dead row in
+// t + 1.
 template <class Step>
-void run_block(const CohortInputs& in, PanelView panel, SummarySums sums, std::int64_t t, Step&& step) {
-  for (std::int64_t i = 0; i < in.n_agents; ++i) {
+void run_block(const CohortInputs& in, PanelView panel, SummaryContributions sums, std::int64_t t, AgentRange agents,
+               Step&& step) {
+  for (std::int64_t i = agents.first; i < agents.last; ++i) {
     const AgentPeriod ap{in, panel, sums, i, t};
     if (ap.now(Variable::alive) != 1.0) {
       clear_next_row(ap);

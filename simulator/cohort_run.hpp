@@ -19,13 +19,15 @@ inline constexpr int n_outputs = 2;  // panel, summary
 // classes, the panel's capacity, ascending grids and that every array holds every element the
 // call will read, given N, T, L, W, S, q and the stages that run. The eleven unread inputs (17,
 // 48, 54, 56, 60, 61, 63, 64, 65, 93, 113) are never looked at. Name-value options may follow
-// ('Threads', n; 'Panel', 'full' or 'packed'); the simulation itself runs on the calling thread
-// whatever 'Threads' says, which changes no result.
+// ('Threads', n: the threads run_cohort may use; 'Panel', 'full' or 'packed').
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
                                           CohortInputs& in, CallOptions& options);
 
 // Runs the simulation on inputs that passed bind_inputs. `panel` holds at least 15 N T doubles,
-// zero-filled, and receives the packed N x 15 x T panel; `summary` holds the 5 sums.
-void run_cohort(const CohortInputs& in, std::span<double> panel, std::span<double> summary);
+// zero-filled, and receives the packed N x 15 x T panel; `summary` holds the 5 sums. `threads`
+// threads (the calling one among them, at most one per 64 agents) share each period's agents;
+// every count gives the same bits. No thread outlives the call.
+void run_cohort(const CohortInputs& in, std::span<double> panel, std::span<double> summary,
+                std::int64_t threads = 1);
 
 }  // namespace lifecycle::cohort

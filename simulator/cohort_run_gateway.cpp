@@ -31,7 +31,7 @@ std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrh
     plhs[1] = mex::create_real_double(summary_dims);
     summary = mex::data_of(plhs[1]);
   }
-  cohort::run_cohort(inputs, mex::data_of(plhs[0]), summary);
+  cohort::run_cohort(inputs, mex::data_of(plhs[0]), summary, options.threads);
   return std::nullopt;
 }
 

@@ -33,7 +33,7 @@ void final_pass_step(const AgentPeriod& ap) {
   double consumption = 0.0;
   if (eligible && a_next <= in.tier1_asset_limit.at(ap.t) + tolerance) {
     if (here.interpolate(tables.choices.take_up.block(j, q)) <= choice_threshold) {
-      ap.sums.add(Sum::transfers, b);
+      ap.contribute(Sum::transfers, b);
       consumption = R * a - a_next - h_next + h - M + Pn + b;
       ap.now(Variable::transfer) = b;
     } else {

@@ -70,30 +70,51 @@ enum class Sum : std::int64_t {
   retired_pensions,         // gross pensions of retired agents before period T
 };
 
-// The one place where agents add to the summary sums. Each agent adds at most once to each sum
-// in a period, and the sums depend on the order of the additions: agents in increasing order
-// within a period, periods in increasing order.
-class SummarySums {
+// What the agents of one period contribute to the summary sums: a slot per sum and agent. An
+// agent contributes at most once to each sum in a period, so its contribution is written to its
+// slot, and the period's contributions are added to the sums afterwards, agent by agent in
+// increasing order: the additions of a run that adds as it goes, in the same order, whichever
+// thread simulated which agent. A slot holds 0.0 when its agent contributed nothing; adding it
+// changes no sum, because a sum that starts at +0.0 never becomes -0.0.
+class SummaryContributions {
  public:
-  explicit SummarySums(std::span<double> sums) : sums_(sums) {}
-  void add(Sum which, double amount) const { sums_[static_cast<std::size_t>(which)] += amount; }
+  SummaryContributions(std::span<double> slots, std::int64_t n_agents) : slots_(slots.data()), n_agents_(n_agents) {}
+
+  void record(Sum which, std::int64_t i, double amount) const { slot(which, i) = amount; }
+  double recorded(Sum which, std::int64_t i) const { return slot(which, i); }
+
+  // Adds every slot to its sum, agents in increasing order, and resets the slots to 0.0.
+  void add_to(std::span<double> sums) const {
+    double* s = sums.data();
+    for (std::int64_t i = 0; i < n_agents_; ++i)
+      for (std::int64_t k = 0; k < n_summary_sums; ++k) {
+        double& c = slots_[k * n_agents_ + i];
+        s[k] += c;
+        c = 0.0;
+      }
+  }
 
  private:
-  std::span<double> sums_;
+  double& slot(Sum which, std::int64_t i) const { return slots_[static_cast<std::int64_t>(which) * n_agents_ + i]; }
+
+  double* slots_;
+  std::int64_t n_agents_;
 };
 
 // One agent (0-based i) in one period t: what every per-agent step reads and writes. A step
-// writes only this agent's cells of periods t and t + 1 and adds to the sums only through `sums`.
+// writes only this agent's cells of periods t and t + 1 and its own contributions.
 struct AgentPeriod {
   const CohortInputs& in;
   PanelView panel;
-  SummarySums sums;
+  SummaryContributions sums;
   std::int64_t i;
   std::int64_t t;
 
   double& now(Variable v) const { return panel(v, i, t); }
   double& next(Variable v) const { return panel(v, i, t + 1); }
   double period() const { return static_cast<double>(t); }
+  // This agent's contribution of the period to one summary sum.
+  void contribute(Sum which, double amount) const { sums.record(which, i, amount); }
 };
 
 }  // namespace lifecycle::cohort

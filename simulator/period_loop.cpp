@@ -1,7 +1,17 @@
 // The period loop: initialisation, then for t = 1 .. T - 1 the period header, the income-state
 // update of every living agent and the block of the period's stage of life; then the header of
 // period T and the final-period pass.
+//
+// Within a period each agent reads and writes only its own cells, so the agents of a period may be
+// simulated in any order and by several threads: the threads take chunks of agents, a chunk runs
+// the header, the update and the block for its agents, and a barrier closes the period. The agents'
+// contributions to the summary sums are recorded per agent and added in agent order afterwards,
+// so every thread count gives the same bits.
 #include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <thread>
+#include <vector>
 
 #include "simulator/blocks.hpp"
 #include "simulator/cohort_run.hpp"
@@ -10,41 +20,151 @@
 namespace lifecycle::cohort {
 namespace {
 
+// Agents per chunk: few enough that a thread slowed down by other work on the machine leaves
+// its share to the others, enough that taking a chunk costs next to nothing.
+constexpr std::int64_t chunk_agents = 64;
+
+std::int64_t chunk_count(std::int64_t n_agents) { return (n_agents + chunk_agents - 1) / chunk_agents; }
+
+std::span<double> agents_of(PanelView panel, Variable v, std::int64_t t, AgentRange agents) {
+  return panel.across_agents(v, t).subspan(static_cast<std::size_t>(agents.first),
+                                           static_cast<std::size_t>(agents.last - agents.first));
+}
+
 // Agent number and period number of period t, for every agent, alive or not.
-void write_numbers(PanelView panel, std::int64_t t) {
+void write_numbers(PanelView panel, std::int64_t t, AgentRange agents) {
   const std::span<double> number = panel.across_agents(Variable::agent_number, t);
-  for (std::size_t i = 0; i < number.size(); ++i) number[i] = static_cast<double>(i + 1);
-  std::ranges::fill(panel.across_agents(Variable::period, t), static_cast<double>(t));
+  for (std::int64_t i = agents.first; i < agents.last; ++i) number[i] = static_cast<double>(i + 1);
+  std::ranges::fill(agents_of(panel, Variable::period, t, agents), static_cast<double>(t));
 }
 
 // The numbers and the flags a period's steps set (income test, transfer, stays out).
-void write_period_header(PanelView panel, std::int64_t t) {
-  write_numbers(panel, t);
+void write_period_header(PanelView panel, std::int64_t t, AgentRange agents) {
+  write_numbers(panel, t, agents);
   for (const Variable flag : {Variable::income_test, Variable::transfer, Variable::stays_out})
-    std::ranges::fill(panel.across_agents(flag, t), 0.0);
+    std::ranges::fill(agents_of(panel, flag, t, agents), 0.0);
 }
 
-void run_period(const CohortInputs& in, PanelView panel, SummarySums sums, std::int64_t t) {
-  write_period_header(panel, t);
-  for (std::int64_t i = 0; i < in.n_agents; ++i) {
+// Loop period t (t < T) of a range of agents.
+void run_period(const CohortInputs& in, PanelView panel, SummaryContributions sums, std::int64_t t,
+                AgentRange agents) {
+  write_period_header(panel, t, agents);
+  for (std::int64_t i = agents.first; i < agents.last; ++i) {
     const AgentPeriod ap{in, panel, sums, i, t};
     if (ap.now(Variable::alive) == 1.0) update_income_state(ap);
   }
   switch (stage_of(t, in.retirement_period, in.window_length)) {
     case Stage::working_life:
-      run_block(in, panel, sums, t, working_life_step);
+      run_block(in, panel, sums, t, agents, working_life_step);
       break;
     case Stage::window:
-      run_block(in, panel, sums, t, window_step);
+      run_block(in, panel, sums, t, agents, window_step);
       break;
     case Stage::retirement_period:
-      run_block(in, panel, sums, t, retirement_period_step);
+      run_block(in, panel, sums, t, agents, retirement_period_step);
       break;
     case Stage::retired:
-      run_block(in, panel, sums, t, retired_step);
+      run_block(in, panel, sums, t, agents, retired_step);
       break;
   }
 }
+
+// Period T of a range of agents. Its flags are not reset; the final pass sets the income-test
+// flag and the transfer.
+void run_final_period(const CohortInputs& in, PanelView panel, SummaryContributions sums, AgentRange agents) {
+  const std::int64_t T = in.n_periods;
+  write_numbers(panel, T, agents);
+  for (std::int64_t i = agents.first; i < agents.last; ++i) {
+    const AgentPeriod ap{in, panel, sums, i, T};
+    if (ap.now(Variable::alive) == 1.0) final_pass_step(ap);
+  }
+}
+
+// Periods 1 .. T of one call, shared by the threads that simulate it. Each thread owns a run of
+// consecutive chunks of agents, the same in every period, so the agents' cells it wrote in period
+// t are still in its caches when it reads them in t + 1; a thread that has finished its own run
+// takes the chunks left in the others'. Before its chunks, the first thread to arrive in period t
+// adds the contributions of period t - 1 to the sums. Contributions alternate between two sets
+// of slots: the slots of period t - 1 are added during period t and written again in t + 1,
+// after the barrier.
+class SharedRun {
+ public:
+  SharedRun(const CohortInputs& in, PanelView panel, std::span<double> summary, std::int64_t threads)
+      : in_(in),
+        panel_(panel),
+        summary_(summary),
+        slots_(static_cast<std::size_t>(2 * n_summary_sums * in.n_agents), 0.0),
+        runs_(static_cast<std::size_t>(threads)),
+        period_closed_(threads, PeriodClose{this}) {
+    const std::int64_t chunks = chunk_count(in.n_agents);
+    for (std::int64_t b = 0; b < threads; ++b) {
+      runs_[b].first = chunks * b / threads;
+      runs_[b].end = chunks * (b + 1) / threads;
+    }
+    reopen();
+  }
+
+  // What thread b runs: in each period the chunks of its own run, then those left in the others'
+  // runs, then the barrier.
+  void work(std::int64_t b) {
+    const std::int64_t T = in_.n_periods;
+    const auto n = static_cast<std::int64_t>(runs_.size());
+    for (std::int64_t t = 1; t <= T; ++t) {
+      if (t > 1 && !previous_added_.exchange(true, std::memory_order_relaxed)) contributions(t - 1).add_to(summary_);
+      for (std::int64_t k = 0; k < n; ++k) {
+        ChunkRun& run = runs_[(b + k) % n];
+        for (std::int64_t c = run.take(); c < run.end; c = run.take()) {
+          const AgentRange agents{c * chunk_agents, std::min(in_.n_agents, (c + 1) * chunk_agents)};
+          if (t < T)
+            run_period(in_, panel_, contributions(t), t, agents);
+          else
+            run_final_period(in_, panel_, contributions(t), agents);
+        }
+      }
+      period_closed_.arrive_and_wait();
+    }
+  }
+
+  // For a thread that was not started: the barrier stops waiting for it (its chunks are taken by
+  // the others).
+  void leave_out_thread() { period_closed_.arrive_and_drop(); }
+
+  // After every thread has finished: the contributions of period T.
+  void add_last_contributions() { contributions(in_.n_periods).add_to(summary_); }
+
+ private:
+  // Chunks first .. end - 1, taken in order; on its own cache line, as every thread takes from it.
+  struct alignas(64) ChunkRun {
+    std::atomic<std::int64_t> next{0};
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+    std::int64_t take() { return next.fetch_add(1, std::memory_order_relaxed); }
+  };
+
+  struct PeriodClose {
+    SharedRun* run;
+    void operator()() noexcept { run->reopen(); }
+  };
+
+  // Every chunk untaken and the previous period's contributions not yet added.
+  void reopen() {
+    for (ChunkRun& run : runs_) run.next.store(run.first, std::memory_order_relaxed);
+    previous_added_.store(false, std::memory_order_relaxed);
+  }
+
+  SummaryContributions contributions(std::int64_t t) {
+    const std::size_t size = static_cast<std::size_t>(n_summary_sums * in_.n_agents);
+    return {std::span<double>(slots_).subspan(static_cast<std::size_t>(t % 2) * size, size), in_.n_agents};
+  }
+
+  const CohortInputs& in_;
+  PanelView panel_;
+  std::span<double> summary_;
+  std::vector<double> slots_;
+  std::vector<ChunkRun> runs_;
+  std::atomic<bool> previous_added_{false};
+  std::barrier<PeriodClose> period_closed_;
+};
 
 }  // namespace
 
@@ -93,22 +213,29 @@ void update_income_state(const AgentPeriod& ap) {
   }
 }
 
-void run_cohort(const CohortInputs& in, std::span<double> panel_data, std::span<double> summary) {
+void run_cohort(const CohortInputs& in, std::span<double> panel_data, std::span<double> summary,
+                std::int64_t threads) {
   const PanelView panel(panel_data, in.n_agents);
-  const SummarySums sums(summary);
   initialise_panel(in, panel, summary);
   // Without agents nothing else is read or written, however many periods there are.
   if (in.n_agents == 0) return;
 
-  const std::int64_t T = in.n_periods;
-  for (std::int64_t t = 1; t < T; ++t) run_period(in, panel, sums, t);
-
-  // The flags of period T are not reset; the final pass sets the income-test flag and the transfer.
-  write_numbers(panel, T);
-  for (std::int64_t i = 0; i < in.n_agents; ++i) {
-    const AgentPeriod ap{in, panel, sums, i, T};
-    if (ap.now(Variable::alive) == 1.0) final_pass_step(ap);
-  }
+  // Everything the threads use is allocated here, before any of them starts, so that a failed
+  // allocation is reported to the caller; the threads themselves cannot fail.
+  const std::int64_t n = std::clamp<std::int64_t>(threads, 1, chunk_count(in.n_agents));
+  SharedRun run(in, panel, summary, n);
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(static_cast<std::size_t>(n - 1));
+    try {
+      for (std::int64_t b = 1; b < n; ++b) workers.emplace_back([&run, b] { run.work(b); });
+    } catch (...) {
+      // A thread the system would not start: the others take its chunks.
+      for (auto k = static_cast<std::int64_t>(workers.size()) + 1; k < n; ++k) run.leave_out_thread();
+    }
+    run.work(0);
+  }  // the workers join here
+  run.add_last_contributions();
 }
 
 }  // namespace lifecycle::cohort

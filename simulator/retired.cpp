@@ -22,7 +22,7 @@ PensionTables early_retiree_tables(const CohortInputs& in) {
 Pensions draw_pensions(const AgentPeriod& ap, const LinearPoint& earnings, const PensionTables& tables,
                        std::int64_t p) {
   const Pensions pensions{earnings.interpolate(tables.net.column(p)), earnings.interpolate(tables.gross.column(p))};
-  ap.sums.add(Sum::gross_minus_net, pensions.gross - pensions.net);
+  ap.contribute(Sum::gross_minus_net, pensions.gross - pensions.net);
   return pensions;
 }
 
@@ -39,7 +39,7 @@ void pension_step(const AgentPeriod& ap, std::int64_t j, std::int64_t p, const P
   const Choice choice = lookup_choices_2d(in, tables.choices, p, j, x, here);
   const double M = write_next_state(ap, choice.assets, choice.housing);
   const double b = on_earnings_grid.interpolate(tables.amount.column(p));
-  ap.sums.add(pension_sum, pensions.gross);
+  ap.contribute(pension_sum, pensions.gross);
 
   const bool eligible = pensions.gross <= in.pension_income_limit.at(ap.t);
   const double tested = tested_assets(ap, eligible, choice.assets, tables.choices.assets, p, j, x);

@@ -17,7 +17,7 @@ WorkedPeriod work_period(const AgentPeriod& ap, int z, std::int64_t j, CarriedAs
   const LinearPoint on_earnings_grid(g3, y3, in.grid_search);
   const double E = on_earnings_grid.interpolate(in.net_earnings_schedule[z].column(t));
   const double Y = std::exp(y3);
-  ap.sums.add(Sum::gross_minus_net, Y - E);
+  ap.contribute(Sum::gross_minus_net, Y - E);
 
   const FullState x{g3, a, ap.now(Variable::average_earnings), y3};
   const TrilinearPoint here = locate(in, x);
@@ -56,7 +56,7 @@ std::int64_t non_work_period(const AgentPeriod& ap, const PolicyTables<FullTable
   const double y = first + in.non_labour_income.at(t - 1, 2);
   ap.now(Variable::income) = y;
   const double M = write_next_state(ap, choice.assets, choice.housing);
-  ap.sums.add(Sum::non_labour_income, first);
+  ap.contribute(Sum::non_labour_income, first);
 
   // Eligible when the flag's floor is 1, compared without converting it to an integer.
   const double flag = in.transfer_eligibility.at(t);

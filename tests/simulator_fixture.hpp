@@ -102,17 +102,21 @@ struct AgentHarness {
   cohort::CohortInputs in;
   std::vector<double> panel;
   std::array<double, cohort::n_summary_sums> summary{};
+  std::vector<double> contribution_slots;
 
   explicit AgentHarness(CohortCall c)
       : call(std::move(c)),
         in(call.inputs()),
-        panel(static_cast<std::size_t>(in.n_agents * cohort::n_variables * in.n_periods), 0.0) {}
+        panel(static_cast<std::size_t>(in.n_agents * cohort::n_variables * in.n_periods), 0.0),
+        contribution_slots(static_cast<std::size_t>(in.n_agents * cohort::n_summary_sums), 0.0) {}
   AgentHarness(const AgentHarness&) = delete;
 
+  cohort::SummaryContributions contributions() { return {contribution_slots, in.n_agents}; }
   cohort::AgentPeriod agent(std::int64_t i, std::int64_t t) {
-    return {in, cohort::PanelView(panel, in.n_agents), cohort::SummarySums(summary), i, t};
+    return {in, cohort::PanelView(panel, in.n_agents), contributions(), i, t};
   }
-  double sum(cohort::Sum s) const { return summary[static_cast<std::size_t>(s)]; }
+  // What agent i has contributed to a sum in the steps run so far (at most one per sum).
+  double contribution(cohort::Sum s, std::int64_t i = 0) { return contributions().recorded(s, i); }
 };
 
 // Positive values with magnitudes spread from 0.005 to 1.5e6, for fixtures whose sums must give

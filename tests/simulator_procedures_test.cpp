@@ -230,7 +230,7 @@ TEST(SettleBudget, PicksTheTierAndWritesEachTiersConsumptionInItsOwnOrder) {
       const double paid[] = {0.0, b1, b2};
       EXPECT_EQ(ap.now(Variable::consumption), consumption[k.tier]) << k.what;
       EXPECT_EQ(ap.now(Variable::transfer), paid[k.tier]) << k.what;
-      EXPECT_EQ(harness.sum(Sum::transfers), paid[k.tier]) << k.what;
+      EXPECT_EQ(harness.contribution(Sum::transfers), paid[k.tier]) << k.what;
     }
   }
 }

@@ -44,6 +44,31 @@ TEST(CohortRun, LookupsByBisectionAndByLinearScanGiveTheSameBits) {
   }
 }
 
+TEST(CohortRun, EveryThreadCountGivesTheSameBits) {
+  // 2000 agents make 32 chunks of 64; 1001 leave a short last chunk; 70 agents make two chunks,
+  // so more threads than chunks are asked for. The order of the sums matters for these data
+  // (see the test of the sums below).
+  CohortShape many = whole_life, odd = whole_life, few = whole_life, one_period = whole_life;
+  many.N = 2000;
+  odd.N = 1001;
+  few.N = 70;
+  one_period.N = 300;
+  one_period.T = 1;
+  for (const CohortShape& shape : {many, odd, few, one_period}) {
+    const CohortCall call = synthetic_cohort(shape, 6);
+    const cohort::CohortInputs in = call.inputs();
+    const CohortResult single = run(call);
+    for (const std::int64_t threads : {2, 3, 8}) {
+      CohortResult shared = single;
+      std::ranges::fill(shared.panel, 0.0);
+      shared.summary = {};
+      cohort::run_cohort(in, shared.panel, shared.summary, threads);
+      EXPECT_EQ(shared.panel, single.panel) << "N " << shape.N << ", T " << shape.T << ", " << threads << " threads";
+      EXPECT_EQ(shared.summary, single.summary) << "N " << shape.N << ", T " << shape.T << ", " << threads << " threads";
+    }
+  }
+}
+
 // The five sums rebuilt from the panel: each living agent-period's contribution by its stage and
 // status, added agents first within a period (or, with agent_major, periods first within an agent).
 std::array<double, 5> sums_from_panel(const CohortCall& c, const CohortResult& r, bool agent_major) {

@@ -41,6 +41,12 @@ function check_outputs(s, args)
   % On request the panel comes packed, exactly N x 15 x T; the thread count changes nothing.
   [packed, summary4] = cohort_run(args{:}, 'Panel', 'packed', 'Threads', 3);
   assert(isequal(size(packed), [s.N 15 s.T]) && isequal(packed, p) && isequal(summary4, summary));
+  clear packed;
+  for threads = [2 8 int32(16)]
+    [panel5, summary5] = cohort_run(args{:}, 'threads', threads);
+    assert(isequal(panel5, panel) && isequal(summary5, summary), 'Threads %d', threads);
+    clear panel5;
+  end
 end
 
 function id = raised(fn, varargin)
@@ -63,6 +69,12 @@ function check_breaches(args)
     'cohort_run:nrhs', args(1:116)
     'cohort_run:badOption', [args, {'Panel', 'flat'}]
     'cohort_run:badOption', [args, {'Threads', 0}]
+    'cohort_run:badOption', [args, {'Threads', -2}]
+    'cohort_run:badOption', [args, {'Threads', 2.5}]
+    'cohort_run:badOption', [args, {'Threads', [2 2]}]
+    'cohort_run:badOption', [args, {'Threads', '4'}]
+    'cohort_run:badOption', [args, {'Threads', 1e6}]
+    'cohort_run:badOption', [args, {'Thread', 4}]
     'cohort_run:badClass', with(args, 1, double(args{1}))
     'cohort_run:badClass', with(args, 26, single(args{26}))
     'cohort_run:badClass', with(args, 57, complex(args{57}, 1))
