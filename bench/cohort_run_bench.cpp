@@ -2,7 +2,8 @@
 // (nA = 60, nE = 10, nL = 15, nH = 6): the full panel (N = 65000, T = 180) and N = 10000, T = 60,
 // each with a working life, a window, the retirement period, retired periods and the final pass.
 // The counter "agent_periods" is the rate of simulated agent-periods (N T per call). The panel is
-// zero-filled before every call, outside the timing, as the host hands it over.
+// allocated once: run_cohort writes every cell of it in each call (the host's page faults on a
+// fresh output are not timed here; bench/octave/time_cohort_run.m times whole calls).
 //
 // BM_cohort_run/N/T/search/threads: the grid lookups by bisection (search 0) or by the linear
 // scan (search 1), which finds the same brackets; 1, 2, 4, 8 threads and one per core. Compare
@@ -31,9 +32,6 @@ void BM_cohort_run(benchmark::State& state) {
   std::vector<double> panel(static_cast<std::size_t>(N) * cohort::n_variables * T);
   std::array<double, cohort::n_summary_sums> summary{};
   for (auto _ : state) {
-    state.PauseTiming();
-    std::ranges::fill(panel, 0.0);
-    state.ResumeTiming();
     cohort::run_cohort(in, panel, summary, threads);
     benchmark::DoNotOptimize(summary.data());
   }

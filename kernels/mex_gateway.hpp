@@ -55,6 +55,14 @@ inline mxArray* create_real_double(std::span<const mwSize> dims) {
   return mxCreateNumericArray(static_cast<mwSize>(dims.size()), dims.data(), mxDOUBLE_CLASS, mxREAL);
 }
 
+// A real double output whose elements the host leaves as they are (Octave 7 and MATLAB R2015a on):
+// the gateway writes every one. MATLAB declares the dimension vector non-const but does not
+// change it.
+inline mxArray* create_uninitialised_real_double(std::span<const mwSize> dims) {
+  return mxCreateUninitNumericArray(static_cast<mwSize>(dims.size()), const_cast<mwSize*>(dims.data()),
+                                    mxDOUBLE_CLASS, mxREAL);
+}
+
 inline std::span<double> data_of(mxArray* array) {
   return {static_cast<double*>(mxGetData(array)), static_cast<std::size_t>(mxGetNumberOfElements(array))};
 }

@@ -155,9 +155,14 @@ template void settle_budget<TrilinearPoint>(const AgentPeriod&, const Budget&, c
 template void settle_budget<BilinearPoint>(const AgentPeriod&, const Budget&, const BilinearPoint&,
                                            std::span<const double>);
 
+namespace {
+
+// All 15 variables of period t + 1 set to 0.0: the row of an agent dead in t + 1.
 void clear_next_row(const AgentPeriod& ap) {
   for (std::int64_t v = 0; v < n_variables; ++v) ap.next(static_cast<Variable>(v)) = 0.0;
 }
+
+}  // namespace
 
 void survival_step(const AgentPeriod& ap) {
   if (ap.in.survival_draw.at(ap.i, ap.t) > ap.in.survival_probability.at(ap.t))

@@ -143,9 +143,6 @@ inline FullState next_state(const AgentPeriod& ap, std::span<const double> g3) {
   return {g3, ap.next(Variable::assets), ap.next(Variable::average_earnings), ap.next(Variable::log_earnings)};
 }
 
-// All 15 variables of period t + 1 set to 0.0: the row of an agent dead in t + 1.
-void clear_next_row(const AgentPeriod& ap);
-
 // The agent survives into t + 1 unless its survival draw exceeds the survival probability; a death
 // clears everything the period wrote for t + 1.
 void survival_step(const AgentPeriod& ap);

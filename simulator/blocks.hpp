@@ -28,17 +28,14 @@ struct AgentRange {
 };
 
 // Runs a block's per-agent step for the agents of a range in increasing order: a living agent
-// takes the step and then its survival draw; an agent not alive in period t gets a dead row in
-// t + 1.
+// takes the step and then its survival draw; an agent not alive in period t keeps the dead row
+// of t + 1, all zero as the period loop cleared it.
 template <class Step>
 void run_block(const CohortInputs& in, PanelView panel, SummaryContributions sums, std::int64_t t, AgentRange agents,
                Step&& step) {
   for (std::int64_t i = agents.first; i < agents.last; ++i) {
     const AgentPeriod ap{in, panel, sums, i, t};
-    if (ap.now(Variable::alive) != 1.0) {
-      clear_next_row(ap);
-      continue;
-    }
+    if (ap.now(Variable::alive) != 1.0) continue;
     step(ap);
     survival_step(ap);
   }

@@ -23,11 +23,16 @@ inline constexpr int n_outputs = 2;  // panel, summary
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
                                           CohortInputs& in, CallOptions& options);
 
-// Runs the simulation on inputs that passed bind_inputs. `panel` holds at least 15 N T doubles,
-// zero-filled, and receives the packed N x 15 x T panel; `summary` holds the 5 sums. `threads`
-// threads (the calling one among them, at most one per 64 agents) share each period's agents;
-// every count gives the same bits. No thread outlives the call.
+// Runs the simulation on inputs that passed bind_inputs. `panel` holds at least 15 N T doubles in
+// any state; the packed N x 15 x T panel is written to the first 15 N T of them, every one (0.0
+// where the simulation sets nothing). `summary` receives the 5 sums. `threads` threads (the
+// calling one among them, at most one per 64 agents) share each period's agents; every count
+// gives the same bits. No thread outlives the call.
 void run_cohort(const CohortInputs& in, std::span<double> panel, std::span<double> summary,
                 std::int64_t threads = 1);
+
+// Sets every element of output 1 after the packed panel (its first 15 N T elements) to 0.0, with
+// up to `threads` threads.
+void clear_beyond_packed_panel(std::span<double> output, const CohortInputs& in, std::int64_t threads = 1);
 
 }  // namespace lifecycle::cohort

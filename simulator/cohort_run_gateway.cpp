@@ -24,14 +24,18 @@ std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrh
                            : std::array<mwSize, 3>{cohort::panel_agent_capacity, cohort::n_variables,
                                                    cohort::panel_period_capacity};
   const std::array<mwSize, 1> summary_dims{cohort::n_summary_sums};
-  plhs[0] = mex::create_real_double(panel_dims);
+  // Created uninitialised: the simulation writes all of the packed panel at its start, and only
+  // the rest is zeroed here, instead of the host zeroing all 1.4 GB first.
+  plhs[0] = mex::create_uninitialised_real_double(panel_dims);
+  const std::span<double> panel = mex::data_of(plhs[0]);
   std::array<double, cohort::n_summary_sums> unreturned_summary{};
   std::span<double> summary = unreturned_summary;
   if (mex::output_slots(nlhs) > 1) {
     plhs[1] = mex::create_real_double(summary_dims);
     summary = mex::data_of(plhs[1]);
   }
-  cohort::run_cohort(inputs, mex::data_of(plhs[0]), summary, options.threads);
+  cohort::run_cohort(inputs, panel, summary, options.threads);
+  cohort::clear_beyond_packed_panel(panel, inputs, options.threads);
   return std::nullopt;
 }
 

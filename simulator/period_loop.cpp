@@ -1,6 +1,6 @@
-// The period loop: initialisation, then for t = 1 .. T - 1 the period header, the income-state
-// update of every living agent and the block of the period's stage of life; then the header of
-// period T and the final-period pass.
+// The period loop: initialisation, then for t = 1 .. T - 1 the agent and period numbers, the
+// income-state update of every living agent and the block of the period's stage of life; then the
+// numbers of period T and the final-period pass.
 //
 // Within a period each agent reads and writes only its own cells, so the agents of a period may be
 // simulated in any order and by several threads: the threads take chunks of agents, a chunk runs
@@ -38,17 +38,20 @@ void write_numbers(PanelView panel, std::int64_t t, AgentRange agents) {
   std::ranges::fill(agents_of(panel, Variable::period, t, agents), static_cast<double>(t));
 }
 
-// The numbers and the flags a period's steps set (income test, transfer, stays out).
-void write_period_header(PanelView panel, std::int64_t t, AgentRange agents) {
-  write_numbers(panel, t, agents);
-  for (const Variable flag : {Variable::income_test, Variable::transfer, Variable::stays_out})
-    std::ranges::fill(agents_of(panel, flag, t, agents), 0.0);
+// All 15 variables of period t set to 0.0 for a range of agents. Period t + 1 of a range is
+// cleared before anything of period t is simulated, so it holds 0.0 wherever a step writes
+// nothing: the row of an agent not alive in period t, and the flags (income test, transfer, stays
+// out) until the steps of t + 1 set them. The panel may thus arrive in any state; every one of its
+// N x 15 x T cells is written.
+void clear_period(PanelView panel, std::int64_t t, AgentRange agents) {
+  for (std::int64_t v = 0; v < n_variables; ++v) std::ranges::fill(agents_of(panel, static_cast<Variable>(v), t, agents), 0.0);
 }
 
 // Loop period t (t < T) of a range of agents.
 void run_period(const CohortInputs& in, PanelView panel, SummaryContributions sums, std::int64_t t,
                 AgentRange agents) {
-  write_period_header(panel, t, agents);
+  clear_period(panel, t + 1, agents);
+  write_numbers(panel, t, agents);
   for (std::int64_t i = agents.first; i < agents.last; ++i) {
     const AgentPeriod ap{in, panel, sums, i, t};
     if (ap.now(Variable::alive) == 1.0) update_income_state(ap);
@@ -69,8 +72,8 @@ void run_period(const CohortInputs& in, PanelView panel, SummaryContributions su
   }
 }
 
-// Period T of a range of agents. Its flags are not reset; the final pass sets the income-test
-// flag and the transfer.
+// Period T of a range of agents. Its flags are not reset (they were cleared with the period); the
+// final pass sets the income-test flag and the transfer.
 void run_final_period(const CohortInputs& in, PanelView panel, SummaryContributions sums, AgentRange agents) {
   const std::int64_t T = in.n_periods;
   write_numbers(panel, T, agents);
@@ -195,7 +198,7 @@ void update_income_state(const AgentPeriod& ap) {
   const double u = in.shock_draw.at(ap.i, t);
   const double y = std::min(hi, std::max(lo, (x + g) + in.log_earnings_innovation.at(ap.i, t)));
   ap.next(Variable::log_earnings) = y;
-  // The panel arrives zero-filled, so a state that stays is written too.
+  // Period t + 1 starts all zero; a state that stays is written all the same.
   if (s == 0.0) {
     if (u > in.shock_entry_probability.at(t)) {
       ap.next(Variable::shock_state) = 0.0;
@@ -216,6 +219,7 @@ void update_income_state(const AgentPeriod& ap) {
 void run_cohort(const CohortInputs& in, std::span<double> panel_data, std::span<double> summary,
                 std::int64_t threads) {
   const PanelView panel(panel_data, in.n_agents);
+  if (in.n_agents > 0) clear_period(panel, 1, {0, in.n_agents});
   initialise_panel(in, panel, summary);
   // Without agents nothing else is read or written, however many periods there are.
   if (in.n_agents == 0) return;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -67,6 +69,41 @@ TEST(CohortRun, EveryThreadCountGivesTheSameBits) {
       EXPECT_EQ(shared.summary, single.summary) << "N " << shape.N << ", T " << shape.T << ", " << threads << " threads";
     }
   }
+}
+
+TEST(CohortRun, WritesEveryCellOfThePackedPanelWhateverItHeldBefore) {
+  CohortShape one_period = whole_life;
+  one_period.T = 1;
+  for (const CohortShape& shape : {whole_life, without_window, one_period}) {
+    const CohortCall call = synthetic_cohort(shape, 7);
+    const cohort::CohortInputs in = call.inputs();
+    const CohortResult expected = run(call);
+    for (const double held : {std::numeric_limits<double>::quiet_NaN(), -1.0, 1e300}) {
+      CohortResult r = expected;
+      // One more cell than the panel, which must keep what it held.
+      r.panel.assign(expected.panel.size() + 1, held);
+      r.summary.fill(held);
+      cohort::run_cohort(in, r.panel, r.summary, 3);
+      EXPECT_TRUE(std::equal(expected.panel.begin(), expected.panel.end(), r.panel.begin())) << held;
+      EXPECT_EQ(r.summary, expected.summary) << held;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(r.panel.back()), std::bit_cast<std::uint64_t>(held));
+    }
+  }
+}
+
+TEST(CohortRun, ClearsOutputOneBeyondThePackedPanelAndNothingElse) {
+  const CohortCall call = synthetic_cohort(whole_life, 8);
+  const cohort::CohortInputs in = call.inputs();
+  const std::size_t packed = static_cast<std::size_t>(whole_life.N) * cohort::n_variables * whole_life.T;
+  // Rests of 0, 1 and of several pieces of 8 MB (one thread each).
+  for (const std::size_t rest : {std::size_t{0}, std::size_t{1}, std::size_t{3} << 20 | 5})
+    for (const std::int64_t threads : {1, 4}) {
+      std::vector<double> output(packed + rest, -7.0);
+      cohort::clear_beyond_packed_panel(output, in, threads);
+      EXPECT_EQ(std::count(output.begin(), output.end(), -7.0), static_cast<std::ptrdiff_t>(packed)) << rest;
+      EXPECT_EQ(std::count(output.begin() + static_cast<std::ptrdiff_t>(packed), output.end(), 0.0),
+                static_cast<std::ptrdiff_t>(rest)) << rest;
+    }
 }
 
 // The five sums rebuilt from the panel: each living agent-period's contribution by its stage and
