@@ -2,6 +2,8 @@
 // context every per-agent step works in.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -85,13 +87,16 @@ class SummaryContributions {
 
   // Adds every slot to its sum, agents in increasing order, and resets the slots to 0.0.
   void add_to(std::span<double> sums) const {
-    double* s = sums.data();
+    // The running sums are kept in registers, the five additions of an agent side by side.
+    std::array<double, n_summary_sums> s;
+    std::copy_n(sums.begin(), n_summary_sums, s.begin());
     for (std::int64_t i = 0; i < n_agents_; ++i)
       for (std::int64_t k = 0; k < n_summary_sums; ++k) {
         double& c = slots_[k * n_agents_ + i];
         s[k] += c;
         c = 0.0;
       }
+    std::copy_n(s.begin(), n_summary_sums, sums.begin());
   }
 
  private:
