@@ -1,6 +1,7 @@
 #include "solvers/period_solver.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -9,6 +10,10 @@
 
 namespace lifecycle {
 namespace {
+
+// States a thread claims at a time: a few dozen microseconds of work, and one cache line of each
+// output, so that two threads seldom write to the same line.
+constexpr std::int64_t states_per_claim = 8;
 
 // Scratch storage of one stream of states, allocated once and reused without clearing.
 struct Workspace {
@@ -67,10 +72,9 @@ class PeriodStep {
     return w;
   }
 
-  // Solves the states with flat index o + j * n_asset = first, first + stride, ... below end.
-  void solve_states(std::int64_t first, std::int64_t end, std::int64_t stride, Workspace& w,
-                    const PeriodSolution& out) const {
-    for (std::int64_t state = first; state < end; state += stride) {
+  // Solves the states with flat index o + j * n_asset = first, ..., end - 1.
+  void solve_states(std::int64_t first, std::int64_t end, Workspace& w, const PeriodSolution& out) const {
+    for (std::int64_t state = first; state < end; ++state) {
       solve_state(state % p_.n_asset, state / p_.n_asset, w);
       const IndexedMaximum top = max_with_index(w.best);
       const std::int64_t s = top.index;
@@ -123,20 +127,27 @@ void solve_period_problem(const PeriodProblem& problem, const TransferRegions& r
   if (problem.n_housing < 1 || problem.n_asset < 1) return;
   const PeriodStep step(problem, regions, consumption_floor, settings.pow_path);
   const std::int64_t states = problem.n_asset * problem.n_housing;
-  // Thread b takes every n-th state from state b: richer states (more feasible choices) are
-  // spread over all threads.
-  const std::int64_t n = std::clamp<std::int64_t>(settings.threads, 1, states);
+  const std::int64_t claims = (states + states_per_claim - 1) / states_per_claim;
+  const std::int64_t n = std::clamp<std::int64_t>(settings.threads, 1, claims);
   // Every workspace is allocated here, on the calling thread, so an allocation failure surfaces
   // before any thread starts; the threads themselves cannot fail.
   std::vector<Workspace> workspaces;
   workspaces.reserve(n);
   for (std::int64_t b = 0; b < n; ++b) workspaces.push_back(step.make_workspace());
+  // Each thread takes the next unclaimed run of states until none is left, so a thread that
+  // starts late or is slowed down by other work on the machine solves fewer of them. A state's
+  // outputs depend on that state alone: the results are the same whichever thread solves it.
+  std::atomic<std::int64_t> next_state{0};
+  const auto solve_claimed = [&](Workspace& w) {
+    for (std::int64_t first = next_state.fetch_add(states_per_claim, std::memory_order_relaxed); first < states;
+         first = next_state.fetch_add(states_per_claim, std::memory_order_relaxed))
+      step.solve_states(first, std::min(first + states_per_claim, states), w, solution);
+  };
   {
     std::vector<std::jthread> workers;
     workers.reserve(n - 1);
-    for (std::int64_t b = 1; b < n; ++b)
-      workers.emplace_back([&, b] { step.solve_states(b, states, n, workspaces[b], solution); });
-    step.solve_states(0, states, n, workspaces[0], solution);
+    for (std::int64_t b = 1; b < n; ++b) workers.emplace_back([&, b] { solve_claimed(workspaces[b]); });
+    solve_claimed(workspaces[0]);
   }  // the workers join here
 }
 
