@@ -6,7 +6,7 @@
 // allocated once: run_cohort writes every cell of it in each call (the host's page faults on a
 // fresh output are not timed here; bench/octave/time_cohort_run.m times whole calls).
 //
-// BM_cohort_run/N/T/nA/search/threads: the grid lookups by bisection (search 0) or by the linear
+// BM_cohort_run/N/T/nA/search/threads: the grid lookups by block count (search 0) or by the linear
 // scan (search 1), which finds the same brackets; 1, 2, 4, 8 threads and one per core. Compare
 // figures of one run only; on a shared machine, with a few repetitions and
 // --benchmark_enable_random_interleaving=true.
@@ -29,7 +29,7 @@ void BM_cohort_run(benchmark::State& state) {
                                    .nL = 15, .nA = nA, .nE = 10, .nH = 6};
   const testing::CohortCall call = testing::synthetic_cohort(shape, 42);
   cohort::CohortInputs in = call.inputs();
-  in.grid_search = state.range(3) == 0 ? GridSearch::bisection : GridSearch::linear_scan;
+  in.grid_search = state.range(3) == 0 ? GridSearch::block_count : GridSearch::linear_scan;
   const std::int64_t threads = state.range(4);
   std::vector<double> panel(static_cast<std::size_t>(N) * cohort::n_variables * T);
   std::array<double, cohort::n_summary_sums> summary{};

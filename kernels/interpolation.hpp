@@ -14,6 +14,7 @@
 // search; each reading equals the corresponding interp_* call bit for bit.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -33,35 +34,58 @@ inline std::int64_t scan_bracket(std::span<const double> values, double x) {
   return k;
 }
 
-// The same count on an ascending grid (equal neighbours allowed, no NaN), by bisection: the
-// points not above x are a leading run, and each step halves the range that holds its end, with
-// a conditional move instead of a branch. A NaN x is above no point and gives 0.
+namespace detail {
+
+// How many of g[0], g[stride], ..., g[(count - 1) stride] are not above x, without a branch on
+// the comparisons.
+inline std::size_t count_not_above(const double* g, std::size_t count, std::size_t stride, double x) {
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < count; ++i) k += g[i * stride] <= x ? 1 : 0;
+  return k;
+}
+
+}  // namespace detail
+
+// The same count on an ascending grid (equal neighbours allowed, no NaN), by counting blocks: the
+// points not above x are a leading run, so the last points of blocks of 64, then of blocks of 8
+// within the block of 64 found, tell how many whole blocks the run covers, and one window of 8
+// points finishes the count; a grid of up to 16 points is counted whole. The comparisons of a
+// level are independent of each other and none is a branch, so a lookup is a few short dependent
+// steps for grids up to a few hundred points (larger grids add one comparison per 64 points).
+// A NaN x is above no point and gives 0.
 inline std::int64_t locate_bracket(std::span<const double> grid, double x) {
-  auto n = static_cast<std::int64_t>(grid.size());
-  if (n == 0) return 0;
+  using detail::count_not_above;
   const double* g = grid.data();
-  // The run ends in [base, base + n]: every point before base is not above x.
-  std::int64_t base = 0;
-  while (n > 1) {
-    const std::int64_t half = n / 2;
-    base = g[base + half] <= x ? base + half : base;
-    n -= half;
+  const std::size_t n = grid.size();
+  if (n <= 16) return static_cast<std::int64_t>(count_not_above(g, n, 1, x));
+  // Every point before `first` is not above x, and every point from first + 8 (or, before the
+  // last step, first + 64) on is above it.
+  std::size_t first = 0;
+  if (n > 64) {
+    first = 64 * count_not_above(g + 63, n / 64, 64, x);
+    // The 64 points from `first`, moved back to end at the grid's end; the points moved into it
+    // are not above x.
+    first = std::min(first, n - 64);
+    first += 8 * count_not_above(g + first + 7, 8, 8, x);
+  } else {
+    first = 8 * count_not_above(g + 7, n / 8, 8, x);
   }
-  return base + (g[base] <= x ? 1 : 0);
+  first = std::min(first, n - 8);
+  return static_cast<std::int64_t>(first + count_not_above(g + first, 8, 1, x));
 }
 
 // How the interpolations search their grids. Both give the same brackets on ascending grids; the
-// linear scan is the reference the bisection is checked and timed against.
-enum class GridSearch { bisection, linear_scan };
+// linear scan is the reference the block count is checked and timed against.
+enum class GridSearch { block_count, linear_scan };
 
 inline std::int64_t locate_bracket(std::span<const double> grid, double x, GridSearch search) {
-  return search == GridSearch::bisection ? locate_bracket(grid, x) : scan_bracket(grid, x);
+  return search == GridSearch::block_count ? locate_bracket(grid, x) : scan_bracket(grid, x);
 }
 
 // Position (0-based) of the lower node of the interval used for x: the located interval, the
 // first one below the grid and the last one at or above its last point. The point itself is not
 // clamped, so outside the grid the interpolations extrapolate along the edge interval.
-inline std::int64_t bracket_lower(std::span<const double> grid, double x, GridSearch search = GridSearch::bisection) {
+inline std::int64_t bracket_lower(std::span<const double> grid, double x, GridSearch search = GridSearch::block_count) {
   const auto n = static_cast<std::int64_t>(grid.size());
   const std::int64_t k = locate_bracket(grid, x, search);
   if (k == 0) return 0;
@@ -72,7 +96,7 @@ inline std::int64_t bracket_lower(std::span<const double> grid, double x, GridSe
 // A point located on a grid for interp_linear.
 class LinearPoint {
  public:
-  LinearPoint(std::span<const double> grid, double x, GridSearch search = GridSearch::bisection)
+  LinearPoint(std::span<const double> grid, double x, GridSearch search = GridSearch::block_count)
       : lower_(bracket_lower(grid, x, search)) {
     offset_ = x - grid[lower_];
     width_ = grid[lower_ + 1] - grid[lower_];
@@ -92,7 +116,7 @@ class LinearPoint {
 class BilinearPoint {
  public:
   BilinearPoint(std::span<const double> g1, std::span<const double> g2, double x1, double x2,
-                GridSearch search = GridSearch::bisection)
+                GridSearch search = GridSearch::block_count)
       : n1_(static_cast<std::int64_t>(g1.size())) {
     const std::int64_t b = bracket_lower(g1, x1, search);
     const std::int64_t d = bracket_lower(g2, x2, search);
@@ -118,7 +142,7 @@ class BilinearPoint {
 class TrilinearPoint {
  public:
   TrilinearPoint(std::span<const double> g1, std::span<const double> g2, std::span<const double> g3, double x1,
-                 double x2, double x3, GridSearch search = GridSearch::bisection)
+                 double x2, double x3, GridSearch search = GridSearch::block_count)
       : n1_(static_cast<std::int64_t>(g1.size())), n12_(n1_ * static_cast<std::int64_t>(g2.size())) {
     const std::int64_t b = bracket_lower(g1, x1, search);
     const std::int64_t d = bracket_lower(g2, x2, search);

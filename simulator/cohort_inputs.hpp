@@ -102,7 +102,7 @@ struct CohortInputs {
   ByShockState<std::span<const double>> log_earnings_grid;
   std::span<const double> housing_grid;
   // How every lookup searches these grids; both searches give the same brackets.
-  GridSearch grid_search = GridSearch::bisection;
+  GridSearch grid_search = GridSearch::block_count;
 
   // Starting state.
   double start_non_working_share = 0.0;

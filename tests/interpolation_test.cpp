@@ -41,7 +41,7 @@ std::vector<double> probes(const std::vector<double>& values) {
   return x;
 }
 
-TEST(LocateBracket, BisectionEqualsTheScanOnEveryAscendingGridOfUpToEightPoints) {
+TEST(LocateBracket, BlockCountEqualsTheScanOnEveryAscendingGridOfUpToEightPoints) {
   // Every non-decreasing grid of 0 to 8 points over these values (ties, both zeros, infinities).
   const std::vector<double> values{-INFINITY, -1.0, -0.0, 0.0, 2.0, 3.5, INFINITY};
   const std::vector<double> x = probes(values);
@@ -64,14 +64,17 @@ TEST(LocateBracket, BisectionEqualsTheScanOnEveryAscendingGridOfUpToEightPoints)
   EXPECT_EQ(grids, 6435);  // C(15, 7): the multisets of at most 8 of 7 values
 }
 
-TEST(LocateBracket, BisectionEqualsTheScanOnRandomAscendingGrids) {
+TEST(LocateBracket, BlockCountEqualsTheScanOnRandomAscendingGrids) {
   std::mt19937_64 rng(3);
-  std::uniform_int_distribution<int> size(1, 300), level(0, 40);
+  std::uniform_int_distribution<int> size(1, 700), level(0, 40);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
+  // Sizes on both sides of a whole number of blocks of 8 and of 64 first, then random ones.
+  const int edge_sizes[] = {7, 8, 9, 15, 16, 17, 63, 64, 65, 71, 72, 127, 128, 129, 191, 192, 193, 511, 512, 513};
   for (int n = 0; n < 3000; ++n) {
     // Few levels for many points, so long runs of equal points are common; sometimes a spread
     // of magnitudes and infinite ends.
-    std::vector<double> grid(static_cast<std::size_t>(size(rng)));
+    const int points = n < 20 * 5 ? edge_sizes[n % 20] : size(rng);
+    std::vector<double> grid(static_cast<std::size_t>(points));
     const bool spread = n % 3 == 0;
     for (double& g : grid) g = spread ? std::ldexp(unit(rng) - 0.5, level(rng) - 20) : level(rng) * 0.25 - 3.0;
     if (n % 7 == 0) grid.front() = -INFINITY;
@@ -84,8 +87,8 @@ TEST(LocateBracket, BisectionEqualsTheScanOnRandomAscendingGrids) {
 }
 
 TEST(LocateBracket, TheScanStopsAtTheFirstEntryAboveOnSumsThatFall) {
-  // Running sums of weights of either sign need not ascend; the scan's rule stays, the bisection
-  // is not meant for them.
+  // Running sums of weights of either sign need not ascend; the scan's rule stays, the block
+  // count is not meant for them.
   const std::vector<double> sums{0.5, 0.2, 0.8, 0.8, 0.1};
   const struct {
     double x;

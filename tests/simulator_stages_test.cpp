@@ -64,7 +64,7 @@ TEST(Initialisation, DrawsStatusAssetsHousingAndShockStateFromTheCumulativeWeigh
 
 TEST(Initialisation, WeightsOfEitherSignSelectTheFirstCategoryWhoseSumExceedsTheDraw) {
   // Cumulative asset weights (0.5, 0.2, 0.8) fall and rise again: the draw is compared from the
-  // first category on, never by bisection.
+  // first category on, never by a search that assumes ascending sums.
   CohortCall c = plain_cohort({.N = 4, .T = 2, .nA = 3});
   c[22] = {0.5, -0.3, 0.6};
   c[86] = {0.1, 0.3, 0.6, 0.9};
