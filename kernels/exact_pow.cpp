@@ -10,7 +10,7 @@
 
 #include "kernels/exact_pow_paths.hpp"
 
-#if __has_include(<sys/platform/x86.h>)
+#if LIFECYCLE_FMA_POW_PATHS && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #endif
 
@@ -21,7 +21,11 @@ constexpr std::array<PowPath, 4> all_paths = {PowPath::libm, PowPath::scalar, Po
 
 // Features as the C library reports them usable (this honours GLIBC_TUNABLES), else as the CPU
 // and operating system report them.
-#if __has_include(<sys/platform/x86.h>)
+#if !LIFECYCLE_FMA_POW_PATHS
+bool cpu_has_fma() { return false; }
+bool cpu_has_avx2() { return false; }
+bool cpu_has_avx512f() { return false; }
+#elif __has_include(<sys/platform/x86.h>)
 bool cpu_has_fma() { return CPU_FEATURE_ACTIVE(FMA); }
 bool cpu_has_avx2() { return CPU_FEATURE_ACTIVE(AVX2); }
 bool cpu_has_avx512f() { return CPU_FEATURE_ACTIVE(AVX512F); }
@@ -51,12 +55,18 @@ void pow_n_libm(std::span<const double> x, double y, std::span<double> out) {
 // out[i] = x[i]^y on `path`, which the CPU can run.
 void pow_n_on(PowPath path, std::span<const double> x, double y, std::span<double> out) {
   const auto n = static_cast<std::int64_t>(x.size());
+#if LIFECYCLE_FMA_POW_PATHS
   switch (path) {
     case PowPath::libm: pow_n_libm(x, y, out); break;
     case PowPath::scalar: pow_paths::pow_n_scalar(x.data(), n, y, out.data()); break;
     case PowPath::avx2: pow_paths::pow_n_avx2(x.data(), n, y, out.data()); break;
     case PowPath::avx512: pow_paths::pow_n_avx512(x.data(), n, y, out.data()); break;
   }
+#else
+  (void)path;
+  (void)n;
+  pow_n_libm(x, y, out);
+#endif
 }
 
 }  // namespace
@@ -89,8 +99,10 @@ PowPath active_pow_path() {
 PowPath runnable_pow_path(PowPath path) { return pow_path_available(path) ? path : active_pow_path(); }
 
 double exact_pow(double x, double y) {
-  if (active_pow_path() == PowPath::libm) return std::pow(x, y);
-  return pow_paths::pow_scalar(x, y);
+#if LIFECYCLE_FMA_POW_PATHS
+  if (active_pow_path() != PowPath::libm) return pow_paths::pow_scalar(x, y);
+#endif
+  return std::pow(x, y);
 }
 
 void exact_pow_n(std::span<const double> x, double y, std::span<double> out) {

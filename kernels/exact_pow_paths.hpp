@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+// The FMA forms are built for x86-64 only; on other processors std::pow is the one path.
+#if defined(__x86_64__) || defined(_M_X64)
+#define LIFECYCLE_FMA_POW_PATHS 1
+#else
+#define LIFECYCLE_FMA_POW_PATHS 0
+#endif
+
 namespace lifecycle {
 struct ColumnConstants;
 struct ChoiceColumn;

@@ -31,12 +31,16 @@ void fold_choice_column_libm(const ColumnConstants& k, const ChoiceColumn& colum
 }  // namespace
 
 ChoiceColumnFold choice_column_fold(PowPath path) {
+#if LIFECYCLE_FMA_POW_PATHS
   switch (runnable_pow_path(path)) {
     case PowPath::libm: return fold_choice_column_libm;
     case PowPath::scalar: return pow_paths::fold_choice_column_scalar;
     case PowPath::avx2: return pow_paths::fold_choice_column_avx2;
     case PowPath::avx512: return pow_paths::fold_choice_column_avx512;
   }
+#else
+  (void)path;
+#endif
   return fold_choice_column_libm;
 }
 
