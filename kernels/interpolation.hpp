@@ -105,6 +105,8 @@ class LinearPoint {
   double interpolate(std::span<const double> values) const {
     return values[lower_] + ((values[lower_ + 1] - values[lower_]) * offset_) / width_;
   }
+  // The lower node b (bracket_lower), for a point over several grids that shares this axis.
+  std::int64_t lower() const { return lower_; }
 
  private:
   std::int64_t lower_;
@@ -117,9 +119,12 @@ class BilinearPoint {
  public:
   BilinearPoint(std::span<const double> g1, std::span<const double> g2, double x1, double x2,
                 GridSearch search = GridSearch::block_count)
+      : BilinearPoint(g1, g2, x1, x2, bracket_lower(g2, x2, search), search) {}
+  // The same with the lower node of x2 already found (LinearPoint::lower on g2).
+  BilinearPoint(std::span<const double> g1, std::span<const double> g2, double x1, double x2, std::int64_t d,
+                GridSearch search)
       : n1_(static_cast<std::int64_t>(g1.size())) {
     const std::int64_t b = bracket_lower(g1, x1, search);
-    const std::int64_t d = bracket_lower(g2, x2, search);
     corner_ = b + d * n1_;
     const double a1 = g1[b], a2 = g1[b + 1], c1 = g2[d], c2 = g2[d + 1];
     const double D = (a2 - a1) * (c2 - c1);
@@ -143,10 +148,13 @@ class TrilinearPoint {
  public:
   TrilinearPoint(std::span<const double> g1, std::span<const double> g2, std::span<const double> g3, double x1,
                  double x2, double x3, GridSearch search = GridSearch::block_count)
+      : TrilinearPoint(g1, g2, g3, x1, x2, x3, bracket_lower(g3, x3, search), search) {}
+  // The same with the lower node of x3 already found (LinearPoint::lower on g3).
+  TrilinearPoint(std::span<const double> g1, std::span<const double> g2, std::span<const double> g3, double x1,
+                 double x2, double x3, std::int64_t f, GridSearch search)
       : n1_(static_cast<std::int64_t>(g1.size())), n12_(n1_ * static_cast<std::int64_t>(g2.size())) {
     const std::int64_t b = bracket_lower(g1, x1, search);
     const std::int64_t d = bracket_lower(g2, x2, search);
-    const std::int64_t f = bracket_lower(g3, x3, search);
     corner_ = b + d * n1_ + f * n12_;
     const double a1 = g1[b], a2 = g1[b + 1], c1 = g2[d], c2 = g2[d + 1], e1 = g3[f], e2 = g3[f + 1];
     const double D = (a2 - a1) * (c2 - c1) * (e2 - e1);

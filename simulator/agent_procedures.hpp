@@ -57,6 +57,15 @@ inline TrilinearPoint locate(const CohortInputs& in, const FullState& x) {
 inline BilinearPoint locate(const CohortInputs& in, const ReducedState& x) {
   return {in.asset_grid, in.average_earnings_grid, x.assets, x.average_earnings, in.grid_search};
 }
+// The same where the last coordinate is already located on its grid (the schedules read at it).
+inline TrilinearPoint locate(const CohortInputs& in, const FullState& x, const LinearPoint& log_earnings) {
+  return {in.asset_grid,   in.average_earnings_grid, x.log_earnings_grid,   x.assets,
+          x.average_earnings, x.log_earnings,       log_earnings.lower(), in.grid_search};
+}
+inline BilinearPoint locate(const CohortInputs& in, const ReducedState& x, const LinearPoint& average_earnings) {
+  return {in.asset_grid, in.average_earnings_grid, x.assets, x.average_earnings, average_earnings.lower(),
+          in.grid_search};
+}
 
 // The asset, housing and take-up tables a step reads, all of one form.
 template <class Table>

@@ -17,7 +17,7 @@ void final_pass_step(const AgentPeriod& ap) {
   const LinearPoint on_earnings_grid(in.average_earnings_grid, e, in.grid_search);
   const Pensions pensions = draw_pensions(ap, on_earnings_grid, tables, q);
   const ReducedState x{a, e};
-  const BilinearPoint here = locate(in, x);
+  const BilinearPoint here = locate(in, x, on_earnings_grid);
   const Choice choice = lookup_choices_2d(in, tables.choices, q, j, x, here);
   const double h_next = in.housing_grid[choice.housing];
   const double M = moving_cost(in, h_next, h);

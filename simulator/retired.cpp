@@ -35,7 +35,7 @@ void pension_step(const AgentPeriod& ap, std::int64_t j, std::int64_t p, const P
   const LinearPoint on_earnings_grid(in.average_earnings_grid, e, in.grid_search);
   const Pensions pensions = draw_pensions(ap, on_earnings_grid, tables, p);
   const ReducedState x{ap.now(Variable::assets), e};
-  const BilinearPoint here = locate(in, x);
+  const BilinearPoint here = locate(in, x, on_earnings_grid);
   const Choice choice = lookup_choices_2d(in, tables.choices, p, j, x, here);
   const double M = write_next_state(ap, choice.assets, choice.housing);
   const double b = on_earnings_grid.interpolate(tables.amount.column(p));

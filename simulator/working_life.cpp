@@ -20,7 +20,7 @@ WorkedPeriod work_period(const AgentPeriod& ap, int z, std::int64_t j, CarriedAs
   ap.contribute(Sum::gross_minus_net, Y - E);
 
   const FullState x{g3, a, ap.now(Variable::average_earnings), y3};
-  const TrilinearPoint here = locate(in, x);
+  const TrilinearPoint here = locate(in, x, on_earnings_grid);
   const PolicyTables<FullTable> tables{in.asset_policy_working[z], in.housing_policy_working[z],
                                        in.take_up_working[z]};
   const Choice choice = lookup_choices(in, tables, t, j, x, here);

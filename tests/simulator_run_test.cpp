@@ -30,19 +30,22 @@ TEST(CohortRun, TheSameCallTwiceGivesTheSameBits) {
   EXPECT_EQ(first.summary, second.summary);
 }
 
-TEST(CohortRun, LookupsByBisectionAndByLinearScanGiveTheSameBits) {
+TEST(CohortRun, LookupsByBlockCountAndByLinearScanGiveTheSameBits) {
   CohortShape many = whole_life;
   many.N = 2000;
-  for (const CohortShape& shape : {without_window, whole_life, many}) {
+  // An asset grid of more than 64 points and an earnings grid of more than 16, so that every
+  // level of the block count is used.
+  const CohortShape large_grids{.N = 500, .T = 6, .L = 4, .q = 1, .W = 2, .S = 1, .nL = 3, .nA = 65, .nE = 17, .nH = 2};
+  for (const CohortShape& shape : {without_window, whole_life, many, large_grids}) {
     const CohortCall call = synthetic_cohort(shape, 5);
     cohort::CohortInputs in = call.inputs();
-    const CohortResult bisected = run(call);
+    const CohortResult counted = run(call);
     in.grid_search = GridSearch::linear_scan;
-    CohortResult scanned = bisected;
+    CohortResult scanned = counted;
     std::ranges::fill(scanned.panel, 0.0);
     cohort::run_cohort(in, scanned.panel, scanned.summary);
-    EXPECT_EQ(scanned.panel, bisected.panel);
-    EXPECT_EQ(scanned.summary, bisected.summary);
+    EXPECT_EQ(scanned.panel, counted.panel);
+    EXPECT_EQ(scanned.summary, counted.summary);
   }
 }
 
