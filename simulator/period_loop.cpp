@@ -9,12 +9,12 @@
 // so every thread count gives the same bits.
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <thread>
 #include <vector>
 
 #include "simulator/blocks.hpp"
 #include "simulator/cohort_run.hpp"
+#include "simulator/period_barrier.hpp"
 #include "simulator/stages.hpp"
 
 namespace lifecycle::cohort {
@@ -166,7 +166,7 @@ class SharedRun {
   std::vector<double> slots_;
   std::vector<ChunkRun> runs_;
   std::atomic<bool> previous_added_{false};
-  std::barrier<PeriodClose> period_closed_;
+  PeriodBarrier<PeriodClose> period_closed_;
 };
 
 }  // namespace
