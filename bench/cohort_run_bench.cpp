@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "../tests/simulator_fixture.hpp"
+#include "fastest_repetition.hpp"
 
 namespace lifecycle {
 namespace {
@@ -56,6 +57,7 @@ void cases(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_cohort_run)
     ->ArgNames({"N", "T", "nA", "search", "threads"})
     ->Apply(cases)
+    ->Apply(report_fastest_repetition)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fastest_repetition.hpp"
 #include "kernels/exact_pow.hpp"
 
 namespace {
@@ -72,11 +73,13 @@ const int registered = [] {
                           Kind{"aggregate_pow_1_minus_sigma", aggregates, 1.0 - sigma}}) {
     const std::string prefix = std::string(kind.name) + "/";
     benchmark::RegisterBenchmark((prefix + "std_pow_loop").c_str(),
-                                 [kind](benchmark::State& s) { std_pow_loop(s, kind.bases(), kind.y); });
+                                 [kind](benchmark::State& s) { std_pow_loop(s, kind.bases(), kind.y); })
+        ->Apply(report_fastest_repetition);
     for (const PowPath path : {PowPath::scalar, PowPath::avx2, PowPath::avx512}) {
       if (!lifecycle::pow_path_available(path)) continue;
       benchmark::RegisterBenchmark((prefix + "exact_pow_n_" + std::string(lifecycle::pow_path_name(path))).c_str(),
-                                   [kind, path](benchmark::State& s) { exact_pow_n_path(s, path, kind.bases(), kind.y); });
+                                   [kind, path](benchmark::State& s) { exact_pow_n_path(s, path, kind.bases(), kind.y); })
+          ->Apply(report_fastest_repetition);
     }
   }
   return 0;

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "fastest_repetition.hpp"
 #include "kernels/interpolation.hpp"
 
 namespace lifecycle {
@@ -33,7 +34,10 @@ void BM_grid_search(benchmark::State& state) {
       static_cast<double>(n_points), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_grid_search)->ArgNames({"points", "search"})->ArgsProduct({{6, 10, 15, 60, 300}, {0, 1}});
+BENCHMARK(BM_grid_search)
+    ->ArgNames({"points", "search"})
+    ->ArgsProduct({{6, 10, 15, 60, 300}, {0, 1}})
+    ->Apply(report_fastest_repetition);
 
 }  // namespace
 }  // namespace lifecycle

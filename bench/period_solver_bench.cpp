@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../tests/solver_fixtures.hpp"
+#include "fastest_repetition.hpp"
 #include "solvers/period_solve_plain.hpp"
 #include "solvers/period_solve_screen.hpp"
 #include "solvers/period_solve_tiered.hpp"
@@ -101,10 +102,11 @@ void each_pow_path(benchmark::internal::Benchmark* b) {
   for (PowPath path : {PowPath::libm, PowPath::scalar, PowPath::avx2, PowPath::avx512}) b->Arg(static_cast<int>(path));
 }
 
-BENCHMARK(BM_period_solve_plain)->Apply(each_pow_path)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_period_solve_screen)->Apply(each_pow_path)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_period_solve_tiered)->Apply(each_pow_path)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_period_solve_plain)->Apply(each_pow_path)->Apply(report_fastest_repetition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_period_solve_screen)->Apply(each_pow_path)->Apply(report_fastest_repetition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_period_solve_tiered)->Apply(each_pow_path)->Apply(report_fastest_repetition)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_period_solve_plain_threads)
+    ->Apply(report_fastest_repetition)
     ->RangeMultiplier(2)
     ->Range(1, 16)
     ->UseRealTime()
