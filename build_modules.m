@@ -10,7 +10,7 @@ function build_modules(out_dir)
 % Runs in GNU Octave (its mex is mkoctfile --mex, with the compiler Octave was built with) and in
 % MATLAB R2018a or later with the C++ compiler chosen by "mex -setup C++": GCC or Clang on Linux,
 % Xcode's Clang on macOS, MinGW-w64 or Microsoft Visual C++ on Windows. Every source under
-% kernels/, threads/, solvers/ and simulator/ is compiled with the flags the results' bits depend on: C++20,
+% kernels/, host/, threads/, solvers/ and simulator/ is compiled with the flags the results' bits depend on: C++20,
 % no contraction of a*b + c into fused multiply-adds and no fast-math; the x86-64 forms for wider
 % instruction sets get their instruction set per file and run only after a CPU check. A module's
 % sources are found in its folder: the gateway <module>_gateway.cpp, <module>.cpp if there is
@@ -28,8 +28,9 @@ function build_modules(out_dir)
   cleanup = onCleanup(@() remove_folder(obj_root));
   make_folder(out_dir);
 
-  % The libraries every module links: the kernels and the worker team.
+  % The libraries every module links: the kernels, the argument reader and the worker team.
   library_objects = [compile_folder(host, root, 'kernels', kernel_sources(host, root), obj_root), ...
+                     compile_folder(host, root, 'host', list_sources(root, 'host', '*.cpp'), obj_root), ...
                      compile_folder(host, root, 'threads', list_sources(root, 'threads', '*.cpp'), obj_root)];
   for folder = {'solvers', 'simulator'}
     gateways = list_sources(root, folder{1}, '*_gateway.cpp');
@@ -97,7 +98,7 @@ function form = wide_form(name)
 % and for MSVC, as the CMake build gives them (kernels/CMakeLists.txt): the FMA scalar pow form
 % and the AVX2 and AVX-512 forms. MSVC has no switch for FMA alone; its scalar form calls the C
 % runtime's std::fma, which is exact as well. Empty for every other source.
-  table = {'exact_pow_scalar.cpp', '-mfma',                   '';
+  table = {'isa_fma.cpp',          '-mfma',                   '';
            '_avx2.cpp',            '-mavx2 -mfma',            '/arch:AVX2';
            '_avx512.cpp',          '-mavx512f -mavx2 -mfma',  '/arch:AVX512'};
   form = {};

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "../tests/simulator_fixture.hpp"
+#include "tests/support/simulator_fixture.hpp"
 #include "fastest_repetition.hpp"
 #include "threads/worker_team.hpp"
 
@@ -27,9 +27,9 @@ void BM_cohort_run(benchmark::State& state) {
   const auto T = static_cast<std::int32_t>(state.range(1));
   const auto nA = static_cast<std::int32_t>(state.range(2));
   const std::int32_t L = 2 * T / 3;
-  const testing::CohortShape shape{.N = N, .T = T, .L = L, .q = 1, .W = T / 12, .S = T / 6,
+  const test_support::CohortShape shape{.N = N, .T = T, .L = L, .q = 1, .W = T / 12, .S = T / 6,
                                    .nL = 15, .nA = nA, .nE = 10, .nH = 6};
-  const testing::CohortCall call = testing::synthetic_cohort(shape, 42);
+  const test_support::CohortCall call = test_support::synthetic_cohort(shape, 42);
   cohort::CohortInputs in = call.inputs();
   in.grid_search = state.range(3) == 0 ? GridSearch::block_count : GridSearch::linear_scan;
   const std::int64_t threads = state.range(4);

@@ -17,7 +17,7 @@
 #include "fastest_repetition.hpp"
 #include "kernels/exact_exp.hpp"
 #include "kernels/exact_pow.hpp"
-#include "kernels/exact_pow_paths.hpp"
+#include "kernels/isa_entry_points.hpp"
 #include "kernels/exact_scalar.hpp"
 
 namespace {

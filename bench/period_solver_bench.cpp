@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/solver_fixtures.hpp"
+#include "tests/support/solver_fixtures.hpp"
 #include "fastest_repetition.hpp"
 #include "solvers/period_solve_plain.hpp"
 #include "solvers/period_solve_screen.hpp"
@@ -18,7 +18,7 @@
 namespace lifecycle {
 namespace {
 
-testing::ProblemData standard() { return testing::standard_problem(100, 1000, 8); }
+test_support::ProblemData standard() { return test_support::standard_problem(100, 1000, 8); }
 
 // Number of utility evaluations the solver makes on the problem with the given regions.
 double utility_evaluations(const PeriodProblem& p, const TransferRegions& r, double floor) {
@@ -62,8 +62,8 @@ bool take_pow_path(benchmark::State& state, PowPath& path) {
 void BM_period_solve_plain(benchmark::State& state) {
   PowPath path;
   if (!take_pow_path(state, path)) return;
-  testing::ProblemData d = standard();
-  testing::SolutionData out(800);
+  test_support::ProblemData d = standard();
+  test_support::SolutionData out(800);
   for (auto _ : state) plain::solve_period(out.view(), d.problem, {.pow_path = path});
   report(state, utility_evaluations(d.problem, TransferRegions{}, plain::consumption_floor));
 }
@@ -71,8 +71,8 @@ void BM_period_solve_plain(benchmark::State& state) {
 void BM_period_solve_screen(benchmark::State& state) {
   PowPath path;
   if (!take_pow_path(state, path)) return;
-  testing::ProblemData d = standard();
-  testing::SolutionData out(800);
+  test_support::ProblemData d = standard();
+  test_support::SolutionData out(800);
   const screen::Inputs in{d.problem, 200, 2.0, -0.1};
   for (auto _ : state) screen::solve_period(out.view(), in, {.pow_path = path});
   report(state, utility_evaluations(d.problem, {.lower_end = 200, .band_end = 200, .transfer = 2.0,
@@ -83,8 +83,8 @@ void BM_period_solve_screen(benchmark::State& state) {
 void BM_period_solve_tiered(benchmark::State& state) {
   PowPath path;
   if (!take_pow_path(state, path)) return;
-  testing::ProblemData d = standard();
-  testing::SolutionData out(800);
+  test_support::ProblemData d = standard();
+  test_support::SolutionData out(800);
   const tiered::Inputs in{d.problem, 200, 400, 2.0, 1.0, -0.1};
   for (auto _ : state) tiered::solve_period(out.view(), in, {.pow_path = path});
   report(state, utility_evaluations(d.problem, {.lower_end = 200, .band_end = 400, .transfer = 2.0,
@@ -95,8 +95,8 @@ void BM_period_solve_tiered(benchmark::State& state) {
 // The plain solver on 1, 2, 4, ... threads (wall time), for the parallel efficiency; 1024 threads
 // asked for are lowered to the usable CPUs.
 void BM_period_solve_plain_threads(benchmark::State& state) {
-  testing::ProblemData d = standard();
-  testing::SolutionData out(800);
+  test_support::ProblemData d = standard();
+  test_support::SolutionData out(800);
   for (auto _ : state) plain::solve_period(out.view(), d.problem, {.threads = state.range(0)});
   report(state, utility_evaluations(d.problem, TransferRegions{}, plain::consumption_floor));
 }
@@ -106,10 +106,10 @@ void BM_period_solve_plain_threads(benchmark::State& state) {
 // solver. Slice s has the income, transfer and thresholds of set s % sets: every slice its own
 // when sets = K.
 struct PeriodBatch {
-  testing::ProblemData grids = testing::standard_problem(25, 200, 3);
+  test_support::ProblemData grids = test_support::standard_problem(25, 200, 3);
   std::vector<double> continuation;
   std::vector<tiered::Inputs> slices;
-  testing::SolutionData out;
+  test_support::SolutionData out;
   std::vector<PeriodSolution> solutions;
 
   PeriodBatch(std::int64_t k, std::int64_t sets) : out(k * 75) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "kernels/exact_pow_paths.hpp"
+#include "kernels/isa_entry_points.hpp"
 
 namespace lifecycle {
 

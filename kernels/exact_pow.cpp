@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "kernels/cpu_features.hpp"
-#include "kernels/exact_pow_paths.hpp"
+#include "kernels/isa_entry_points.hpp"
 
 namespace lifecycle {
 namespace {

@@ -1,5 +1,5 @@
 // The vector lane types' Real and Bits: one SIMD register of doubles or of unsigned 64-bit
-// integers with the arithmetic operators that exact_pow_lanes.hpp and exact_pow_choice_column.hpp
+// integers with the arithmetic operators that exact_pow_lanes.hpp and choice_column_values.hpp
 // apply to a lane type's values, each operator one intrinsic of the instruction set. Writing them
 // through the documented intrinsics (rather than compiler vector extensions) keeps the kernels
 // portable across compilers; every operator rounds once, as the scalar expression it stands for.

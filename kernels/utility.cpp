@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kernels/exact_pow_paths.hpp"
+#include "kernels/isa_entry_points.hpp"
 
 namespace lifecycle {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "kernels/exact_pow.hpp"
-#include "kernels/exact_pow_choice_column.hpp"
+#include "kernels/choice_column_values.hpp"
 
 namespace lifecycle {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "kernels/binding.hpp"
+#include "host/argument_reader.hpp"
 #include "simulator/cohort_inputs.hpp"
 #include "threads/worker_team.hpp"
 

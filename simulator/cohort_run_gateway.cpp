@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "kernels/mex_gateway.hpp"
+#include "host/mex_gateway.hpp"
 #include "simulator/cohort_run.hpp"
 #include "simulator/panel.hpp"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "kernels/binding.hpp"
+#include "host/argument_reader.hpp"
 #include "solvers/period_solver.hpp"
 
 namespace lifecycle::tiered {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernels/binding.hpp"
+#include "host/argument_reader.hpp"
 #include "solvers/period_solver.hpp"
 
 namespace lifecycle {

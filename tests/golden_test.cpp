@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kernels/exact_pow.hpp"
-#include "simulator_fixture.hpp"
-#include "solver_fixtures.hpp"
+#include "tests/support/simulator_fixture.hpp"
+#include "tests/support/solver_fixtures.hpp"
 #include "solvers/period_solve_plain.hpp"
 #include "solvers/period_solve_screen.hpp"
 #include "solvers/period_solve_tiered.hpp"
@@ -57,14 +57,14 @@ std::string hex(std::uint64_t v) {
 // One period problem for all three solvers, with the regions of the screened and tiered ones.
 struct SolverCase {
   const char* name;
-  testing::ProblemData data;
+  test_support::ProblemData data;
   TransferRegions regions;
 };
 
 // The standard problem of the benchmarks with their regions.
 std::vector<SolverCase> standard_case() {
   std::vector<SolverCase> cases;
-  cases.push_back({"standard", testing::standard_problem(100, 1000, 8),
+  cases.push_back({"standard", test_support::standard_problem(100, 1000, 8),
                    {.lower_end = 200, .band_end = 400, .transfer = 2.0, .band_transfer = 1.0,
                     .log_transfer_factor = -0.1, .shortcut_on_transfer_cash = true}});
   return cases;
@@ -80,7 +80,7 @@ std::vector<SolverCase> small_cases() {
     std::int64_t n_asset, n_choice, n_housing;
   };
   for (const Size size : {Size{"2x3x1", 2, 3, 1}, Size{"7x13x3", 7, 13, 3}, Size{"33x257x5", 33, 257, 5}}) {
-    testing::ProblemData d = testing::standard_problem(size.n_asset, size.n_choice, size.n_housing);
+    test_support::ProblemData d = test_support::standard_problem(size.n_asset, size.n_choice, size.n_housing);
     for (double& v : d.continuation) v += draw.between(-0.5, 0.5);
     PeriodProblem& p = d.problem;
     p.income = draw.between(2.0, 8.0);
@@ -98,9 +98,9 @@ std::vector<SolverCase> small_cases() {
   }
   const TransferRegions regions{.lower_end = 10, .band_end = 20, .transfer = 1.5, .band_transfer = 0.5,
                                 .log_transfer_factor = -0.2, .shortcut_on_transfer_cash = true};
-  cases.push_back({"exponent 0", testing::standard_problem(9, 31, 2), regions});
+  cases.push_back({"exponent 0", test_support::standard_problem(9, 31, 2), regions});
   cases.back().data.problem.sigma = 1.0;
-  cases.push_back({"overflowing powers", testing::standard_problem(9, 31, 2), regions});
+  cases.push_back({"overflowing powers", test_support::standard_problem(9, 31, 2), regions});
   cases.back().data.problem.sigma = 10.0;
   cases.back().data.problem.utility_scale = 1e-34;
   return cases;
@@ -117,11 +117,11 @@ std::vector<Hashes> solver_hashes(const std::vector<SolverCase>& cases, std::int
     const PeriodProblem& p = c.data.problem;
     const TransferRegions& r = c.regions;
     const SolverSettings settings{.threads = threads, .cpus = threads};
-    const auto record = [&](const char* solver, testing::SolutionData& s) {
+    const auto record = [&](const char* solver, test_support::SolutionData& s) {
       out.push_back({std::string(solver) + " " + c.name,
                      {hash_of(s.value), hash_of(s.asset_choice), hash_of(s.housing_choice), hash_of(s.decline_flag)}});
     };
-    testing::SolutionData plain(p.n_asset * p.n_housing), screen(plain), tiered(plain);
+    test_support::SolutionData plain(p.n_asset * p.n_housing), screen(plain), tiered(plain);
     plain::solve_period(plain.view(), p, settings);
     record("plain", plain);
     screen::solve_period(screen.view(), {p, static_cast<std::int32_t>(r.lower_end), r.transfer, r.log_transfer_factor},
@@ -139,14 +139,14 @@ std::vector<Hashes> solver_hashes(const std::vector<SolverCase>& cases, std::int
 // A few hundred agents through every stage (working life, window, early and late retirement),
 // once with and once without the window.
 std::vector<Hashes> cohort_hashes(std::int64_t threads) {
-  const testing::CohortShape shapes[] = {
+  const test_support::CohortShape shapes[] = {
       {.N = 300, .T = 14, .L = 10, .q = 2, .W = 4, .S = 3, .nL = 3, .nA = 4, .nE = 3, .nH = 3},
       {.N = 257, .T = 12, .L = 8, .q = 3, .W = 1, .S = 2, .nL = 5, .nA = 7, .nE = 3, .nH = 2}};
   std::vector<Hashes> out;
   std::uint64_t seed = 7;
-  for (const testing::CohortShape& shape : shapes) {
+  for (const test_support::CohortShape& shape : shapes) {
     Splitmix draw(seed++);
-    const testing::CohortCall call = testing::synthetic_cohort(shape, [&draw] { return draw.unit(); });
+    const test_support::CohortCall call = test_support::synthetic_cohort(shape, [&draw] { return draw.unit(); });
     const cohort::CohortInputs in = call.inputs();
     std::vector<double> panel(static_cast<std::size_t>(in.n_agents * cohort::n_variables * in.n_periods));
     std::vector<double> summary(cohort::n_summary_sums);

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/team_seams.hpp"
+#include "tests/support/team_seams.hpp"
 #include "threads/worker_team.hpp"
 
 #if !defined(_WIN32)
@@ -35,22 +35,22 @@ std::vector<int> members_run(ParkedThreads& threads, std::int64_t size) {
 }
 
 TEST(ParkedThreads, TeamsReuseTheThreadsAndStartOnlyWhatTheyNeed) {
-  testing::threads_started = 0;
-  ParkedThreads threads(testing::count_started);
+  test_support::threads_started = 0;
+  ParkedThreads threads(test_support::count_started);
   EXPECT_EQ(members_run(threads, 3), (std::vector<int>{1, 1, 1}));
-  EXPECT_EQ(testing::threads_started.load(), 2);
+  EXPECT_EQ(test_support::threads_started.load(), 2);
   // A smaller team leaves the third thread idle; a larger one starts only the missing threads.
   EXPECT_EQ(members_run(threads, 2), (std::vector<int>{1, 1}));
   EXPECT_EQ(members_run(threads, 5), (std::vector<int>{1, 1, 1, 1, 1}));
-  EXPECT_EQ(testing::threads_started.load(), 4);
+  EXPECT_EQ(test_support::threads_started.load(), 4);
   for (int call = 0; call < 200; ++call) ASSERT_EQ(members_run(threads, 5), (std::vector<int>{1, 1, 1, 1, 1}));
-  EXPECT_EQ(testing::threads_started.load(), 4);
+  EXPECT_EQ(test_support::threads_started.load(), 4);
 }
 
 // A member whose thread the system refuses is not run (-1 below): the team's caller hands it to
 // the others. Later teams try again.
 TEST(ParkedThreads, ARefusedThreadLeavesItsMembersToTheCaller) {
-  ParkedThreads threads(testing::refuse_from<3>);
+  ParkedThreads threads(test_support::refuse_from<3>);
   EXPECT_EQ(members_run(threads, 5), (std::vector<int>{1, 1, 1, -1, -1}));
   EXPECT_EQ(members_run(threads, 3), (std::vector<int>{1, 1, 1}));
   EXPECT_EQ(threads.parked(), 2);

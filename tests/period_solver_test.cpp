@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "solver_fixtures.hpp"
-#include "team_seams.hpp"
+#include "tests/support/solver_fixtures.hpp"
+#include "tests/support/team_seams.hpp"
 #include "solvers/period_solve_plain.hpp"
 #include "solvers/period_solve_screen.hpp"
 #include "solvers/period_solve_tiered.hpp"
@@ -17,8 +17,8 @@
 namespace lifecycle {
 namespace {
 
-using testing::ProblemData;
-using testing::SolutionData;
+using test_support::ProblemData;
+using test_support::SolutionData;
 
 SolutionData solve_plain(const PeriodProblem& p, const SolverSettings& settings = {}) {
   SolutionData out(p.n_asset * p.n_housing);
@@ -40,7 +40,7 @@ SolutionData solve_tiered(const PeriodProblem& p, const TransferRegions& r, cons
 }
 SolutionData reference(const PeriodProblem& p, const TransferRegions& r, double floor) {
   SolutionData out(p.n_asset * p.n_housing);
-  testing::reference_solve(p, r, floor, out);
+  test_support::reference_solve(p, r, floor, out);
   return out;
 }
 
@@ -58,9 +58,9 @@ void expect_reference_on_every_path(const PeriodProblem& p, const TransferRegion
   const SolutionData plain_expected = reference(p, TransferRegions{}, plain::consumption_floor);
   const SolutionData tiered_expected = reference(p, r, tiered::consumption_floor);
   for (PowPath path : paths_matching_the_reference()) {
-    EXPECT_TRUE(testing::same_solution(solve_plain(p, {.pow_path = path}), plain_expected))
+    EXPECT_TRUE(test_support::same_solution(solve_plain(p, {.pow_path = path}), plain_expected))
         << what << ", plain, " << pow_path_name(path) << ", trial " << trial;
-    EXPECT_TRUE(testing::same_solution(solve_tiered(p, r, {.pow_path = path}), tiered_expected))
+    EXPECT_TRUE(test_support::same_solution(solve_tiered(p, r, {.pow_path = path}), tiered_expected))
         << what << ", tiered, " << pow_path_name(path) << ", trial " << trial;
   }
 }
@@ -70,15 +70,15 @@ void expect_reference_on_every_path(const PeriodProblem& p, const TransferRegion
 TEST(PeriodSolvers, MatchThePointByPointReferenceBitForBit) {
   std::mt19937_64 rng(2024);
   for (int trial = 0; trial < 3000; ++trial) {
-    ProblemData d = testing::random_problem(rng);
+    ProblemData d = test_support::random_problem(rng);
     const PeriodProblem& p = d.problem;
-    ASSERT_TRUE(testing::same_solution(solve_plain(p), reference(p, TransferRegions{}, plain::consumption_floor)))
+    ASSERT_TRUE(test_support::same_solution(solve_plain(p), reference(p, TransferRegions{}, plain::consumption_floor)))
         << "plain, trial " << trial;
-    const TransferRegions one = testing::random_regions(rng, p.n_choice, false);
-    ASSERT_TRUE(testing::same_solution(solve_screen(p, one), reference(p, one, screen::consumption_floor)))
+    const TransferRegions one = test_support::random_regions(rng, p.n_choice, false);
+    ASSERT_TRUE(test_support::same_solution(solve_screen(p, one), reference(p, one, screen::consumption_floor)))
         << "screen, trial " << trial;
-    const TransferRegions two = testing::random_regions(rng, p.n_choice, true);
-    ASSERT_TRUE(testing::same_solution(solve_tiered(p, two), reference(p, two, tiered::consumption_floor)))
+    const TransferRegions two = test_support::random_regions(rng, p.n_choice, true);
+    ASSERT_TRUE(test_support::same_solution(solve_tiered(p, two), reference(p, two, tiered::consumption_floor)))
         << "tiered, trial " << trial;
   }
 }
@@ -88,8 +88,8 @@ TEST(PeriodSolvers, MatchThePointByPointReferenceBitForBit) {
 TEST(PeriodSolvers, EveryPowPathMatchesTheReferenceOnLongChoiceGrids) {
   std::mt19937_64 rng(5);
   for (int trial = 0; trial < 200; ++trial) {
-    ProblemData d = trial == 0 ? testing::standard_problem(12, 300, 3) : testing::random_problem(rng, 90);
-    const TransferRegions r = testing::random_regions(rng, d.problem.n_choice, true);
+    ProblemData d = trial == 0 ? test_support::standard_problem(12, 300, 3) : test_support::random_problem(rng, 90);
+    const TransferRegions r = test_support::random_regions(rng, d.problem.n_choice, true);
     expect_reference_on_every_path(d.problem, r, "long grid", trial);
     if (HasFailure()) return;
   }
@@ -127,9 +127,9 @@ TEST(PeriodSolvers, EveryPowPathMatchesTheReferenceOffThePowersMainPath) {
   std::mt19937_64 rng(77);
   for (const Case& c : cases) {
     for (int trial = 0; trial < 40; ++trial) {
-      ProblemData d = testing::random_problem(rng, 60);
+      ProblemData d = test_support::random_problem(rng, 60);
       c.change(d, rng);
-      const TransferRegions r = testing::random_regions(rng, d.problem.n_choice, true);
+      const TransferRegions r = test_support::random_regions(rng, d.problem.n_choice, true);
       expect_reference_on_every_path(d.problem, r, c.what, trial);
       if (HasFailure()) return;
     }
@@ -187,7 +187,7 @@ TEST(PeriodSolvers, AnInfeasibleNoTransferOptionIsNeverTaken) {
 }
 
 TEST(PeriodSolvers, WithoutStatesNothingIsWritten) {
-  ProblemData d = testing::standard_problem(5, 7, 2);
+  ProblemData d = test_support::standard_problem(5, 7, 2);
   for (auto [n_asset, n_housing] : {std::pair{0, 2}, std::pair{5, 0}}) {
     PeriodProblem p = d.problem;
     p.n_asset = n_asset;
@@ -201,7 +201,7 @@ TEST(PeriodSolvers, WithoutStatesNothingIsWritten) {
 }
 
 TEST(PeriodSolvers, AnAllInfeasibleStateTakesTheFirstChoicesAndTheFloorUtility) {
-  ProblemData d = testing::standard_problem(4, 6, 3);
+  ProblemData d = test_support::standard_problem(4, 6, 3);
   d.problem.income = -1000.0;
   const SolutionData out = solve_tiered(d.problem, {.lower_end = 2, .band_end = 4, .transfer = 1.0,
                                                     .band_transfer = 1.0, .shortcut_on_transfer_cash = true});
@@ -218,7 +218,7 @@ TEST(PeriodSolvers, AnAllInfeasibleStateTakesTheFirstChoicesAndTheFloorUtility) 
 
 // The transfer option's consumption factor decides between the options of the lower region.
 TEST(PeriodSolvers, DeclineFlagMarksAStrictlyBetterNoTransferOptionAtTheOptimum) {
-  ProblemData d = testing::standard_problem(6, 40, 2);
+  ProblemData d = test_support::standard_problem(6, 40, 2);
   d.problem.outlay = 0.0;
   const std::int64_t all = d.problem.n_choice;
   struct Case {
@@ -243,9 +243,9 @@ TEST(PeriodSolvers, DeclineFlagMarksAStrictlyBetterNoTransferOptionAtTheOptimum)
 TEST(PeriodSolvers, TieredWithAnEmptyBandIsTheScreenedSolver) {
   std::mt19937_64 rng(99);
   for (int trial = 0; trial < 300; ++trial) {
-    ProblemData d = testing::random_problem(rng);
-    const TransferRegions r = testing::random_regions(rng, d.problem.n_choice, false);
-    ASSERT_TRUE(testing::same_solution(solve_screen(d.problem, r), solve_tiered(d.problem, r)));
+    ProblemData d = test_support::random_problem(rng);
+    const TransferRegions r = test_support::random_regions(rng, d.problem.n_choice, false);
+    ASSERT_TRUE(test_support::same_solution(solve_screen(d.problem, r), solve_tiered(d.problem, r)));
   }
 }
 
@@ -254,9 +254,9 @@ TEST(PeriodSolvers, TieredWithAnEmptyBandIsTheScreenedSolver) {
 TEST(PeriodSolvers, EveryPowPathGivesTheSameSolution) {
   std::mt19937_64 rng(17);
   for (int trial = 0; trial < 300; ++trial) {
-    ProblemData d = trial == 0 ? testing::standard_problem(30, 300, 4) : testing::random_problem(rng);
+    ProblemData d = trial == 0 ? test_support::standard_problem(30, 300, 4) : test_support::random_problem(rng);
     const PeriodProblem& p = d.problem;
-    const TransferRegions r = testing::random_regions(rng, p.n_choice, true);
+    const TransferRegions r = test_support::random_regions(rng, p.n_choice, true);
     const tiered::Inputs in{p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
                             r.transfer, r.band_transfer, r.log_transfer_factor};
     SolutionData baseline(p.n_asset * p.n_housing);
@@ -265,7 +265,7 @@ TEST(PeriodSolvers, EveryPowPathGivesTheSameSolution) {
       if (!pow_path_available(path) || (path == PowPath::libm && !host_pow_is_fma_variant())) continue;
       SolutionData other(p.n_asset * p.n_housing);
       tiered::solve_period(other.view(), in, {.pow_path = path});
-      ASSERT_TRUE(testing::same_solution(baseline, other)) << pow_path_name(path) << ", trial " << trial;
+      ASSERT_TRUE(test_support::same_solution(baseline, other)) << pow_path_name(path) << ", trial " << trial;
     }
   }
 }
@@ -273,11 +273,11 @@ TEST(PeriodSolvers, EveryPowPathGivesTheSameSolution) {
 // States are solved alone, so every split of them over threads gives the same bits.
 TEST(PeriodSolvers, ResultsAreIdenticalForEveryThreadCount) {
   std::mt19937_64 rng(31);
-  ProblemData standard = testing::standard_problem(40, 200, 5);
+  ProblemData standard = test_support::standard_problem(40, 200, 5);
   for (int trial = 0; trial < 40; ++trial) {
-    ProblemData d = trial == 0 ? standard : testing::random_problem(rng);
+    ProblemData d = trial == 0 ? standard : test_support::random_problem(rng);
     const PeriodProblem& p = d.problem;
-    const TransferRegions r = testing::random_regions(rng, p.n_choice, true);
+    const TransferRegions r = test_support::random_regions(rng, p.n_choice, true);
     const tiered::Inputs in{p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
                             r.transfer, r.band_transfer, r.log_transfer_factor};
     SolutionData one(p.n_asset * p.n_housing);
@@ -285,7 +285,7 @@ TEST(PeriodSolvers, ResultsAreIdenticalForEveryThreadCount) {
     for (std::int64_t threads : {2, 3, 8, 1000}) {
       SolutionData many(p.n_asset * p.n_housing);
       tiered::solve_period(many.view(), in, {.threads = threads, .cpus = threads});
-      ASSERT_TRUE(testing::same_solution(one, many)) << threads << " threads, trial " << trial;
+      ASSERT_TRUE(test_support::same_solution(one, many)) << threads << " threads, trial " << trial;
     }
   }
 }
@@ -297,7 +297,7 @@ struct BatchOutputs {
   SolutionData data;
   std::vector<PeriodSolution> views;
 
-  explicit BatchOutputs(const testing::SliceBatch& b) : data(b.slices() * b.block) {
+  explicit BatchOutputs(const test_support::SliceBatch& b) : data(b.slices() * b.block) {
     for (std::vector<double>* v : {&data.value, &data.asset_choice, &data.housing_choice, &data.decline_flag})
       std::fill(v->begin(), v->end(), sentinel);
     const auto part = [&](std::vector<double>& v, std::int64_t k) {
@@ -309,7 +309,7 @@ struct BatchOutputs {
   }
 
   // Slice k's block, whole.
-  SolutionData block(const testing::SliceBatch& b, std::int64_t k) const {
+  SolutionData block(const test_support::SliceBatch& b, std::int64_t k) const {
     SolutionData out(b.block);
     const auto copy = [&](const std::vector<double>& from, std::vector<double>& to) {
       std::copy_n(from.begin() + k * b.block, b.block, to.begin());
@@ -325,7 +325,7 @@ struct BatchOutputs {
 // Every slice of a batch, solved in one call, against the same slice solved alone into a block
 // of the batch's length: the same bits in the first n_asset * n_housing elements, and the block's
 // tail untouched, for every solver, pow path and a few thread counts.
-void expect_every_slice_is_its_separate_call(const testing::SliceBatch& b, const std::string& batch) {
+void expect_every_slice_is_its_separate_call(const test_support::SliceBatch& b, const std::string& batch) {
   std::vector<PowPath> paths;
   for (PowPath path : {PowPath::libm, PowPath::scalar, PowPath::avx2, PowPath::avx512})
     if (pow_path_available(path)) paths.push_back(path);
@@ -348,7 +348,7 @@ void expect_every_slice_is_its_separate_call(const testing::SliceBatch& b, const
         for (std::int64_t k = 0; k < b.slices(); ++k) {
           BatchOutputs alone(b);
           solve_period(alone.views[0], slices[k], {.pow_path = path});
-          ASSERT_TRUE(testing::same_solution(batch_out.block(b, k), alone.block(b, 0)))
+          ASSERT_TRUE(test_support::same_solution(batch_out.block(b, k), alone.block(b, 0)))
               << solver << ", slice " << k << " of " << b.slices() << ", " << pow_path_name(path) << ", "
               << threads << " threads, " << batch;
         }
@@ -368,12 +368,12 @@ TEST(PeriodSolvers, EverySliceOfABatchIsItsSeparateCallOnEveryPathAndThreadCount
   std::mt19937_64 rng(12);
   for (int trial = 0; trial < 40; ++trial) {
     expect_every_slice_is_its_separate_call(
-        testing::random_batch(rng, 1 + static_cast<std::int64_t>(rng() % 7), trial % 10 == 0 ? 90 : 24),
+        test_support::random_batch(rng, 1 + static_cast<std::int64_t>(rng() % 7), trial % 10 == 0 ? 90 : 24),
         "random batch " + std::to_string(trial));
     if (HasFailure()) return;
   }
   for (int trial = 0; trial < 8; ++trial) {
-    expect_every_slice_is_its_separate_call(testing::grouped_batch(rng, trial % 4 == 0 ? 90 : 24),
+    expect_every_slice_is_its_separate_call(test_support::grouped_batch(rng, trial % 4 == 0 ? 90 : 24),
                                             "grouped batch " + std::to_string(trial));
     if (HasFailure()) return;
   }
@@ -382,34 +382,34 @@ TEST(PeriodSolvers, EverySliceOfABatchIsItsSeparateCallOnEveryPathAndThreadCount
 // A thread the system will not start leaves its states to the others: every state is solved,
 // with the bits of one thread. Outputs start as NaN, so a state left unsolved would show.
 TEST(PeriodSolvers, ARefusedThreadLeavesItsStatesToTheOthers) {
-  ProblemData d = testing::standard_problem(40, 200, 5);
+  ProblemData d = test_support::standard_problem(40, 200, 5);
   const tiered::Inputs in{d.problem, 60, 120, 2.0, 1.0, -0.1};
   const std::int64_t cells = d.problem.n_asset * d.problem.n_housing;
   SolutionData one(cells);
   tiered::solve_period(one.view(), in);
-  for (const ThreadStarter starter : {testing::refuse_from<1>, testing::refuse_from<2>, testing::refuse_from<3>}) {
+  for (const ThreadStarter starter : {test_support::refuse_from<1>, test_support::refuse_from<2>, test_support::refuse_from<3>}) {
     SolutionData many(cells);
     for (std::vector<double>* v : {&many.value, &many.asset_choice, &many.housing_choice, &many.decline_flag})
       v->assign(v->size(), std::numeric_limits<double>::quiet_NaN());
     tiered::solve_period(many.view(), in, {.threads = 4, .start_thread = starter, .cpus = 4});
-    EXPECT_TRUE(testing::same_solution(one, many));
+    EXPECT_TRUE(test_support::same_solution(one, many));
   }
 }
 
 // However many threads are asked for, no more are started than the process has CPUs; each one
 // that runs allocates its own workspace, so the workspaces follow.
 TEST(PeriodSolvers, ThreadsBeyondTheUsableCpusAreNotStarted) {
-  ProblemData d = testing::standard_problem(400, 50, 4);
+  ProblemData d = test_support::standard_problem(400, 50, 4);
   SolutionData out(d.problem.n_asset * d.problem.n_housing);
-  testing::threads_started = 0;
-  plain::solve_period(out.view(), d.problem, {.threads = 1024, .start_thread = testing::count_started});
-  EXPECT_LE(testing::threads_started.load(), usable_cpus() - 1);
+  test_support::threads_started = 0;
+  plain::solve_period(out.view(), d.problem, {.threads = 1024, .start_thread = test_support::count_started});
+  EXPECT_LE(test_support::threads_started.load(), usable_cpus() - 1);
 }
 
 // The host's stop request is asked between runs of states on the calling thread; a yes ends the
 // solve with CallStopped, and the next solve gives the usual bits.
 TEST(PeriodSolvers, AStopRequestEndsTheSolveAndTheNextSolveIsUnchanged) {
-  ProblemData d = testing::standard_problem(400, 200, 5);
+  ProblemData d = test_support::standard_problem(400, 200, 5);
   const std::int64_t cells = d.problem.n_asset * d.problem.n_housing;
   SolutionData expected(cells);
   plain::solve_period(expected.view(), d.problem);
@@ -419,12 +419,12 @@ TEST(PeriodSolvers, AStopRequestEndsTheSolveAndTheNextSolveIsUnchanged) {
   } cases[] = {{1, 0}, {1, 3}, {1, 40}, {4, 0}};
   for (const auto [threads, no_answers] : cases) {
     SolutionData out(cells);
-    const testing::StopAfter host(no_answers);
+    const test_support::StopAfter host(no_answers);
     EXPECT_THROW(plain::solve_period(out.view(), d.problem, {.threads = threads, .stop = host.request(), .cpus = threads}),
                  CallStopped);
     EXPECT_FALSE(host.asked_elsewhere.load());
     plain::solve_period(out.view(), d.problem, {.threads = threads});
-    EXPECT_TRUE(testing::same_solution(expected, out)) << threads << " threads";
+    EXPECT_TRUE(test_support::same_solution(expected, out)) << threads << " threads";
   }
 }
 

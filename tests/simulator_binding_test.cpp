@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
-#include "simulator_fixture.hpp"
+#include "tests/support/simulator_fixture.hpp"
 
-namespace lifecycle::testing {
+namespace lifecycle::test_support {
 namespace {
 
 constexpr int unread_inputs[] = {17, 48, 54, 56, 60, 61, 63, 64, 65, 93, 113};
@@ -242,4 +242,4 @@ TEST(CohortBinding, DemandsNoInputAStageThatDoesNotRunWouldRead) {
 }
 
 }  // namespace
-}  // namespace lifecycle::testing
+}  // namespace lifecycle::test_support

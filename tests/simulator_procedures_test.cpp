@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "simulator/agent_procedures.hpp"
-#include "simulator_fixture.hpp"
+#include "tests/support/simulator_fixture.hpp"
 
-namespace lifecycle::testing {
+namespace lifecycle::test_support {
 namespace {
 
 using namespace cohort;
@@ -264,4 +264,4 @@ TEST(SurvivalStep, ADrawEqualToTheProbabilitySurvivesALargerOneClearsTheNextRow)
 }
 
 }  // namespace
-}  // namespace lifecycle::testing
+}  // namespace lifecycle::test_support

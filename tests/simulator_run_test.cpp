@@ -12,10 +12,10 @@
 
 #include "kernels/interpolation.hpp"
 #include "simulator/stages.hpp"
-#include "simulator_fixture.hpp"
-#include "team_seams.hpp"
+#include "tests/support/simulator_fixture.hpp"
+#include "tests/support/team_seams.hpp"
 
-namespace lifecycle::testing {
+namespace lifecycle::test_support {
 namespace {
 
 using cohort::Sum;
@@ -260,4 +260,4 @@ TEST(CohortRun, DeadAgentsKeepOnlyTheirNumberAndThePeriod) {
 }
 
 }  // namespace
-}  // namespace lifecycle::testing
+}  // namespace lifecycle::test_support

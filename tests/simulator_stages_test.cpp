@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "simulator/blocks.hpp"
-#include "simulator_fixture.hpp"
+#include "tests/support/simulator_fixture.hpp"
 
-namespace lifecycle::testing {
+namespace lifecycle::test_support {
 namespace {
 
 using namespace cohort;
@@ -488,4 +488,4 @@ TEST(FinalPass, SkipsAgentsDeadInPeriodT) {
 }
 
 }  // namespace
-}  // namespace lifecycle::testing
+}  // namespace lifecycle::test_support

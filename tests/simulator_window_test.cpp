@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "simulator/window.hpp"
-#include "simulator_fixture.hpp"
+#include "tests/support/simulator_fixture.hpp"
 
-namespace lifecycle::testing {
+namespace lifecycle::test_support {
 namespace {
 
 using cohort::Sum;
@@ -213,4 +213,4 @@ TEST(Window, NewlyNonWorkingAgentsUseTheWindowTablesNonWorkingAgentsThePeriodTab
 }
 
 }  // namespace
-}  // namespace lifecycle::testing
+}  // namespace lifecycle::test_support

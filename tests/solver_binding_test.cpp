@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "solver_fixtures.hpp"
+#include "tests/support/solver_fixtures.hpp"
 #include "solvers/period_solve_plain.hpp"
 #include "solvers/period_solve_screen.hpp"
 #include "solvers/period_solve_tiered.hpp"
@@ -66,7 +66,7 @@ std::vector<ArrayDescriptor> describe(const Call& call) {
 std::int32_t count_of(std::size_t n) { return static_cast<std::int32_t>(n); }
 
 // A valid call of each solver for a problem; scalars take the problem's values.
-Call plain_call(const testing::ProblemData& d) {
+Call plain_call(const test_support::ProblemData& d) {
   const PeriodProblem& p = d.problem;
   Call c;
   c.push_back(Arg::of(d.continuation));
@@ -84,7 +84,7 @@ Call plain_call(const testing::ProblemData& d) {
   return c;
 }
 
-Call screen_call(const testing::ProblemData& d, std::int32_t threshold) {
+Call screen_call(const test_support::ProblemData& d, std::int32_t threshold) {
   const PeriodProblem& p = d.problem;
   Call c;
   c.push_back(Arg::of(d.continuation));
@@ -106,7 +106,7 @@ Call screen_call(const testing::ProblemData& d, std::int32_t threshold) {
   return c;
 }
 
-Call tiered_call(const testing::ProblemData& d, std::int32_t low, std::int32_t high) {
+Call tiered_call(const test_support::ProblemData& d, std::int32_t low, std::int32_t high) {
   Call c = screen_call(d, low);
   c.insert(c.begin() + 4, Arg::of_int({high}));
   c.insert(c.begin() + 12, Arg::of({0.25}));  // band_transfer, after transfer
@@ -122,7 +122,7 @@ Call with_slices(Call call, double k) {
 
 // Every input lands in its field: each scalar carries its own input number as its value.
 TEST(SolverBinding, MapsEveryInputNumberToItsField) {
-  testing::ProblemData d = testing::standard_problem(4, 6, 2);
+  test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
   Call call = tiered_call(d, 2, 3);
   for (int number : {9, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22}) call[number - 1] = Arg::of({double(number)});
   std::vector<tiered::Inputs> slices;
@@ -167,7 +167,7 @@ TEST(SolverBinding, MapsEveryInputNumberToItsField) {
 }
 
 TEST(SolverBinding, ReportsEachBreachOfTheContract) {
-  const testing::ProblemData d = testing::standard_problem(4, 6, 2);
+  const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
   struct Case {
     const char* what;
     int input;  // 1-based input of the screened solver to replace, 0 for none
@@ -221,7 +221,7 @@ TEST(SolverBinding, ReportsEachBreachOfTheContract) {
 }
 
 TEST(SolverBinding, ThresholdsOfTheTieredSolverAreOrdered) {
-  const testing::ProblemData d = testing::standard_problem(4, 6, 2);
+  const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
   std::vector<tiered::Inputs> in;
   EXPECT_FALSE(tiered::bind_inputs(describe(tiered_call(d, 0, 6)), 4, in, options));
   EXPECT_FALSE(tiered::bind_inputs(describe(tiered_call(d, 3, 3)), 4, in, options));
@@ -233,7 +233,7 @@ TEST(SolverBinding, ThresholdsOfTheTieredSolverAreOrdered) {
 
 // Without states nothing is read, so empty arrays are accepted.
 TEST(SolverBinding, ACallWithoutStatesNeedsNoArrays) {
-  testing::ProblemData d = testing::standard_problem(4, 6, 2);
+  test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
   Call call = plain_call(d);
   call[12] = Arg::of_int({0});  // n_housing
   for (int number : {1, 2, 3, 12, 18}) call[number - 1] = Arg::of({});
@@ -246,7 +246,7 @@ TEST(SolverBinding, ACallWithoutStatesNeedsNoArrays) {
 // With 'Slices', K slice k views block k of input 1 and takes value k of every per-call scalar
 // given K values, the one value of every scalar given once; grids and counts are shared.
 TEST(SolverBinding, SlicesGiveEachSliceItsBlockAndItsOwnScalars) {
-  testing::ProblemData d = testing::standard_problem(4, 6, 2);
+  test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
   Call call = tiered_call(d, 0, 0);
   std::vector<double> continuation(3 * 10);
   for (std::size_t i = 0; i < continuation.size(); ++i) continuation[i] = double(i);
@@ -296,7 +296,7 @@ TEST(SolverBinding, SlicesGiveEachSliceItsBlockAndItsOwnScalars) {
 Arg continuation_of(std::size_t n) { return Arg::of(std::vector<double>(n, 0.5)); }
 
 TEST(SolverBinding, ReportsEachBreachOfTheSlicesContract) {
-  const testing::ProblemData d = testing::standard_problem(4, 6, 2);  // 8 states, 6 choice points
+  const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);  // 8 states, 6 choice points
   struct Case {
     const char* what;
     void (*change)(Call&);      // of the screened solver's call with 'Slices', 3 as inputs 23 and 24
@@ -405,7 +405,7 @@ TEST(SolverBinding, AcceptedCallsStayInsideTheirArrays) {
   std::uniform_int_distribution<int> pick(0, 1 << 20);
   int accepted = 0;
   for (int trial = 0; trial < 8000; ++trial) {
-    testing::ProblemData d = testing::random_problem(rng);
+    test_support::ProblemData d = test_support::random_problem(rng);
     const auto n_choice = static_cast<std::int32_t>(d.choice_grid.size());
     Call call = tiered_call(d, n_choice / 3, n_choice / 2);
     const int n_slices = trial < 4000 ? 1 : 2 + pick(rng) % 3;
@@ -447,7 +447,7 @@ TEST(SolverBinding, AcceptedCallsStayInsideTheirArrays) {
     // Outputs of input 1's length, block k for slice k, as the gateway lays them out.
     const std::int64_t block = call[0].count / options.slices;
     const std::int64_t cells = in[0].problem.n_asset * in[0].problem.n_housing;
-    testing::SolutionData out(call[0].count);
+    test_support::SolutionData out(call[0].count);
     std::vector<PeriodSolution> solutions;
     for (std::size_t k = 0; k < in.size(); ++k) {
       const auto part = [&](std::vector<double>& v) { return std::span<double>(v).subspan(k * block, cells); };

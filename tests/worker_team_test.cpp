@@ -11,12 +11,12 @@
 #include <sched.h>
 #endif
 
-#include "team_seams.hpp"
+#include "tests/support/team_seams.hpp"
 
 namespace lifecycle {
 namespace {
 
-using testing::StopAfter;
+using test_support::StopAfter;
 
 TEST(WorkerTeam, ThreadCountIsLoweredToTheUsableCpusAndTheWork) {
   EXPECT_GE(usable_cpus(), 1);
@@ -26,9 +26,9 @@ TEST(WorkerTeam, ThreadCountIsLoweredToTheUsableCpusAndTheWork) {
   EXPECT_EQ(WorkerTeam({.threads = 1}, 1 << 20).size(), 1);
   EXPECT_EQ(WorkerTeam({.threads = 1024, .cpus = 6}, 1 << 20).size(), 6);
   EXPECT_EQ(WorkerTeam({.threads = 5, .cpus = 6}, 3).size(), 3);
-  testing::threads_started = 0;
-  WorkerTeam({.threads = 1024, .start_thread = testing::count_started}, 1 << 20).run([](std::int64_t) {});
-  EXPECT_EQ(testing::threads_started.load(), usable_cpus() - 1);
+  test_support::threads_started = 0;
+  WorkerTeam({.threads = 1024, .start_thread = test_support::count_started}, 1 << 20).run([](std::int64_t) {});
+  EXPECT_EQ(test_support::threads_started.load(), usable_cpus() - 1);
 }
 
 #if defined(__linux__)
@@ -68,9 +68,9 @@ TEST(WorkerTeam, ARefusedThreadAndThoseAfterItAreLeftOut) {
     for (std::size_t b = 0; b < ran.size(); ++b) outcome.push_back(ran[b] - left_out[b]);
     return outcome;
   };
-  EXPECT_EQ(run_with(testing::refuse_from<1>), (std::vector<int>{1, -1, -1, -1}));
-  EXPECT_EQ(run_with(testing::refuse_from<2>), (std::vector<int>{1, 1, -1, -1}));
-  EXPECT_EQ(run_with(testing::refuse_from<3>), (std::vector<int>{1, 1, 1, -1}));
+  EXPECT_EQ(run_with(test_support::refuse_from<1>), (std::vector<int>{1, -1, -1, -1}));
+  EXPECT_EQ(run_with(test_support::refuse_from<2>), (std::vector<int>{1, 1, -1, -1}));
+  EXPECT_EQ(run_with(test_support::refuse_from<3>), (std::vector<int>{1, 1, 1, -1}));
   EXPECT_EQ(run_with([](std::int64_t member, std::function<void()> job) {
               if (member == 2) throw std::bad_alloc();
               return std::thread(std::move(job));

@@ -11,7 +11,7 @@ function time_cohort_run(repeats, threads)
     N = size(1); T = size(2);
     s = struct('N', N, 'T', T, 'L', floor(2 * T / 3), 'q', 1, 'W', floor(T / 12), 'S', floor(T / 6), ...
                'nL', 15, 'nA', 60, 'nE', 10, 'nH', 6);
-    args = test_cohort_run_inputs(s);
+    args = random_cohort_inputs(s);
     for n = unique([1 threads])
       full = time_of(@() cohort_run(args{:}, 'Threads', n), repeats);
       packed = time_of(@() cohort_run(args{:}, 'Panel', 'packed', 'Threads', n), repeats);

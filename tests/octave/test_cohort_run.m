@@ -4,7 +4,7 @@ function test_cohort_run()
 % anything, and every kind of contract breach, which must raise its error and leave the session
 % usable.
   s = struct('N', 1000, 'T', 50, 'L', 35, 'q', 2, 'W', 6, 'S', 10, 'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3);
-  args = test_cohort_run_inputs(s);
+  args = random_cohort_inputs(s);
   check_outputs(s, args);
   check_breaches(args);
   check_unread_inputs(args);

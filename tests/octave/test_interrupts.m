@@ -15,8 +15,8 @@ function test_interrupts()
   % The largest cohort the panel holds takes a few seconds.
   full = struct('N', 65000, 'T', 180, 'L', 120, 'q', 2, 'W', 15, 'S', 30, 'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3);
   few = struct('N', 500, 'T', 30, 'L', 20, 'q', 2, 'W', 5, 'S', 6, 'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3);
-  args = test_cohort_run_inputs(full);
-  small = test_cohort_run_inputs(few);
+  args = random_cohort_inputs(full);
+  small = random_cohort_inputs(few);
   [panel, summary] = cohort_run(small{:}, 'Panel', 'packed');
   % Signalled early: on a loaded machine the signal's own process may start late, and the call
   % takes only about a second on two threads.

@@ -4,7 +4,7 @@ function test_out_of_memory()
 % fails with module:outOfMemory and the size that could not be had, the module named once, and
 % the session carries on.
   s = struct('N', 100, 'T', 10, 'L', 6, 'q', 2, 'W', 2, 'S', 2, 'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3);
-  args = test_cohort_run_inputs(s);
+  args = random_cohort_inputs(s);
   expect_out_of_memory('cohort_run', 1404000000, @() cohort_run(args{:}));
   packed = cohort_run(args{:}, 'Panel', 'packed');
   assert(isequal(size(packed), [100 15 10]), 'a packed panel still fits');

@@ -1,4 +1,4 @@
-#include "kernels/binding.hpp"
+#include "host/argument_reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// AVX-512 form of exact_pow, eight lanes. Compiled with -mavx512f -mavx2 -mfma; reached only on
+// Everything compiled for AVX-512: the eight-lane form of exact_pow and of the solvers' inner loop. Compiled with -mavx512f -mavx2 -mfma; reached only on
 // CPUs with all three.
 
 // GCC 12's AVX-512 intrinsics start several shuffles and shifts from _mm512_undefined_pd() or
@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "kernels/exact_pow_choice_column.hpp"
+#include "kernels/choice_column_values.hpp"
 #include "kernels/exact_pow_lanes.hpp"
-#include "kernels/exact_pow_paths.hpp"
+#include "kernels/isa_entry_points.hpp"
 #include "kernels/exact_pow_vectors.hpp"
 
 namespace lifecycle::pow_paths {

@@ -1,4 +1,4 @@
-function args = test_cohort_run_inputs(s)
+function args = random_cohort_inputs(s)
 % The 117 inputs of a cohort_run call of shape s (fields N, T, L, q, W, S, nL, nA, nE, nH):
 % smooth policy tables of the usual shapes, yes/no tables and draws uniform on (0, 1). Per-period
 % inputs and period tables cover all T periods, window inputs W columns, retired inputs

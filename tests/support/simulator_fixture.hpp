@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "kernels/binding.hpp"
+#include "host/argument_reader.hpp"
 #include "kernels/exact_exp.hpp"
 #include "simulator/cohort_run.hpp"
 #include "simulator/panel.hpp"
 
-namespace lifecycle::testing {
+namespace lifecycle::test_support {
 
 using cohort::Variable;
 
@@ -398,4 +398,4 @@ inline CohortCall synthetic_cohort(const CohortShape& s, std::uint32_t seed) {
   return synthetic_cohort(s, [&] { return uniform(rng); });
 }
 
-}  // namespace lifecycle::testing
+}  // namespace lifecycle::test_support

@@ -7,8 +7,8 @@
 #include <immintrin.h>
 #endif
 
-#include "kernels/exact_pow_choice_column.hpp"
-#include "kernels/exact_pow_paths.hpp"
+#include "kernels/choice_column_values.hpp"
+#include "kernels/isa_entry_points.hpp"
 #include "kernels/exact_scalar.hpp"
 
 namespace lifecycle::pow_paths {

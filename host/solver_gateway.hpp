@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "kernels/mex_gateway.hpp"
+#include "host/mex_gateway.hpp"
 #include "solvers/period_solver.hpp"
 #include "solvers/solver_binding.hpp"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "kernels/exact_fma.hpp"
-#include "kernels/exact_pow_choice_column.hpp"
-#include "kernels/exact_pow_paths.hpp"
+#include "kernels/choice_column_values.hpp"
+#include "kernels/isa_entry_points.hpp"
 #include "kernels/exact_scalar.hpp"
 
 namespace lifecycle::pow_paths {

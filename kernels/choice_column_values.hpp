@@ -1,10 +1,10 @@
-// The innermost work of the period solvers, written once over exact_pow's lane types: the flow
+// The period solvers' inner loop, written once over exact_pow's lane types: the flow
 // utilities of one column (one state, one next housing state), and the choice values a slice
 // builds from them with its continuation, folded into its running maxima over next housing. Each
 // value is rounded exactly as the point-by-point rule writes it; only the order in which points
 // are worked on changes, and how many slices one column's utilities serve.
 //
-// Instantiated by the per-instruction-set sources of exact_pow and, with std::pow for the powers,
+// Instantiated by the per-instruction-set sources (isa_*.cpp) and, with std::pow for the powers,
 // by utility.cpp, each with its own lane type in an unnamed namespace (see exact_pow_lanes.hpp).
 // The structs are plain data so that those sources see no library templates.
 #pragma once

@@ -14,7 +14,7 @@
 #include "kernels/utility.hpp"
 #include "solvers/period_solver.hpp"
 
-namespace lifecycle::testing {
+namespace lifecycle::test_support {
 
 struct ProblemData {
   std::vector<double> continuation, asset_grid, choice_grid, housing_grid, bracket_weight;
@@ -298,4 +298,4 @@ inline bool same_solution(const SolutionData& a, const SolutionData& b) {
          same_bits(a.housing_choice, b.housing_choice) && same_bits(a.decline_flag, b.decline_flag);
 }
 
-}  // namespace lifecycle::testing
+}  // namespace lifecycle::test_support

@@ -1,11 +1,11 @@
-// AVX2 form of exact_pow, four lanes. Compiled with -mavx2 -mfma; reached only on CPUs with both.
+// Everything compiled for AVX2: the four-lane form of exact_pow and of the solvers' inner loop. Compiled with -mavx2 -mfma; reached only on CPUs with both.
 #include <immintrin.h>
 
 #include <cstdint>
 
-#include "kernels/exact_pow_choice_column.hpp"
+#include "kernels/choice_column_values.hpp"
 #include "kernels/exact_pow_lanes.hpp"
-#include "kernels/exact_pow_paths.hpp"
+#include "kernels/isa_entry_points.hpp"
 #include "kernels/exact_pow_vectors.hpp"
 
 namespace lifecycle::pow_paths {

@@ -11,7 +11,7 @@
 
 #include "threads/worker_team.hpp"
 
-namespace lifecycle::testing {
+namespace lifecycle::test_support {
 
 // Refuses the thread of member `first_refused` and of every member after it.
 template <std::int64_t first_refused>
@@ -46,4 +46,4 @@ struct StopAfter {
   }
 };
 
-}  // namespace lifecycle::testing
+}  // namespace lifecycle::test_support
