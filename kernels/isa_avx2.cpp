@@ -1,4 +1,5 @@
-// Everything compiled for AVX2: the four-lane form of exact_pow and of the solvers' inner loop. Compiled with -mavx2 -mfma; reached only on CPUs with both.
+// Everything compiled for AVX2: the four-lane form of exact_pow and of the solvers' inner loop.
+// Compiled with -mavx2 -mfma; reached only on CPUs with both.
 #include <immintrin.h>
 
 #include <cstdint>

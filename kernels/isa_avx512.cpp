@@ -1,5 +1,5 @@
-// Everything compiled for AVX-512: the eight-lane form of exact_pow and of the solvers' inner loop. Compiled with -mavx512f -mavx2 -mfma; reached only on
-// CPUs with all three.
+// Everything compiled for AVX-512: the eight-lane form of exact_pow and of the solvers' inner
+// loop. Compiled with -mavx512f -mavx2 -mfma; reached only on CPUs with all three.
 
 // GCC 12's AVX-512 intrinsics start several shuffles and shifts from _mm512_undefined_pd() or
 // _mm512_undefined_epi32(), which -Wall reports as (maybe) uninitialised once inlined; every lane
