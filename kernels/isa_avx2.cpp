@@ -65,7 +65,7 @@ struct Avx2Lanes {
 
   // The table rows of the four lanes, loaded one by one and transposed: on the CPUs measured this is
   // faster than one gather per column.
-  static pow_lanes::LogRow<Avx2Lanes> log_row_of(Bits i) {
+  LIFECYCLE_ALWAYS_INLINE static pow_lanes::LogRow<Avx2Lanes> log_row_of(Bits i) {
     alignas(32) std::uint64_t row[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(row), i.v);
     const double* table = pow_tables::log_table;
@@ -78,7 +78,7 @@ struct Avx2Lanes {
     return {{_mm256_permute2f128_pd(even01, even23, 0x20)}, {_mm256_permute2f128_pd(even01, even23, 0x31)},
             {_mm256_permute2f128_pd(odd01, odd23, 0x31)}};
   }
-  static pow_lanes::ExpPair<Avx2Lanes> exp_pair_of(Bits j) {
+  LIFECYCLE_ALWAYS_INLINE static pow_lanes::ExpPair<Avx2Lanes> exp_pair_of(Bits j) {
     alignas(32) std::uint64_t pair[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(pair), j.v);
     const double* table = reinterpret_cast<const double*>(pow_tables::exp_table);

@@ -70,17 +70,30 @@ struct Avx512Lanes {
   static Real load_first(const double* p, int n) { return {_mm512_maskz_loadu_pd(first_lanes(n), p)}; }
   static void store_first(double* p, Real v, int n) { _mm512_mask_storeu_pd(p, first_lanes(n), v.v); }
 
+  // The table lookups below are inlined into the power loop with their loads, as the stages are
+  // (see exact_pow_lanes.hpp): out of line, GCC passes their results through memory.
+  // [row low | row high] of the log table.
+  LIFECYCLE_ALWAYS_INLINE static __m512d two_rows(const double* table, std::uint64_t low, std::uint64_t high) {
+    return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_load_pd(table + pow_tables::log_row * low)),
+                              _mm256_load_pd(table + pow_tables::log_row * high), 1);
+  }
+  // Exp-table pairs k .. k + 3 of the lanes' indices, each [tail, scale bits].
+  LIFECYCLE_ALWAYS_INLINE static __m512d four_pairs(const double* table, const std::uint64_t* k) {
+    const __m256d first = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(table + 2 * k[0])),
+                                               _mm_load_pd(table + 2 * k[1]), 1);
+    const __m256d second = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(table + 2 * k[2])),
+                                                _mm_load_pd(table + 2 * k[3]), 1);
+    return _mm512_insertf64x4(_mm512_castpd256_pd512(first), second, 1);
+  }
+
   // The table rows of the eight lanes, loaded one by one and transposed: on the CPUs measured this is
   // faster than one gather per column.
-  static pow_lanes::LogRow<Avx512Lanes> log_row_of(Bits i) {
+  LIFECYCLE_ALWAYS_INLINE static pow_lanes::LogRow<Avx512Lanes> log_row_of(Bits i) {
     alignas(64) std::uint64_t row[8];
     _mm512_store_si512(row, i.v);
     const double* table = pow_tables::log_table;
-    const auto rows = [&](int low, int high) {  // [row low | row high]
-      return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_load_pd(table + pow_tables::log_row * row[low])),
-                                _mm256_load_pd(table + pow_tables::log_row * row[high]), 1);
-    };
-    const __m512d r04 = rows(0, 4), r15 = rows(1, 5), r26 = rows(2, 6), r37 = rows(3, 7);
+    const __m512d r04 = two_rows(table, row[0], row[4]), r15 = two_rows(table, row[1], row[5]);
+    const __m512d r26 = two_rows(table, row[2], row[6]), r37 = two_rows(table, row[3], row[7]);
     // Columns 0 and 2 of rows 0, 1 | 4, 5, then of rows 2, 3 | 6, 7; likewise columns 1 and 3.
     const __m512d even01 = _mm512_unpacklo_pd(r04, r15), odd01 = _mm512_unpackhi_pd(r04, r15);
     const __m512d even23 = _mm512_unpacklo_pd(r26, r37), odd23 = _mm512_unpackhi_pd(r26, r37);
@@ -91,18 +104,11 @@ struct Avx512Lanes {
             {_mm512_permutex2var_pd(even01, second_halves, even23)},
             {_mm512_permutex2var_pd(odd01, second_halves, odd23)}};
   }
-  static pow_lanes::ExpPair<Avx512Lanes> exp_pair_of(Bits j) {
+  LIFECYCLE_ALWAYS_INLINE static pow_lanes::ExpPair<Avx512Lanes> exp_pair_of(Bits j) {
     alignas(64) std::uint64_t pair[8];
     _mm512_store_si512(pair, j.v);
     const double* table = reinterpret_cast<const double*>(pow_tables::exp_table);
-    const auto pairs = [&](int first) {  // pairs first .. first + 3, each [tail, scale bits]
-      const auto two = [&](int k) {
-        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(table + 2 * pair[k])),
-                                    _mm_load_pd(table + 2 * pair[k + 1]), 1);
-      };
-      return _mm512_insertf64x4(_mm512_castpd256_pd512(two(first)), two(first + 2), 1);
-    };
-    const __m512d low = pairs(0), high = pairs(4);
+    const __m512d low = four_pairs(table, pair), high = four_pairs(table, pair + 4);
     const __m512i tails = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
     const __m512i scales = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
     return {{_mm512_permutex2var_pd(low, tails, high)}, {_mm512_castpd_si512(_mm512_permutex2var_pd(low, scales, high))}};
