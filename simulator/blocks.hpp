@@ -16,11 +16,6 @@ namespace lifecycle::cohort {
 // housing, flags) from the starting inputs, and the summary sums set to zero.
 void initialise_panel(const CohortInputs& in, PanelView panel, std::span<double> summary);
 
-// Log earnings and shock state of period t + 1 of a living agent. Up to L log earnings drift by
-// status and phase, take the innovation and are bounded; entering shock state 1 lowers them by the
-// shift and leaving it raises them, each time bounded again. After L both are carried over.
-void update_income_state(const AgentPeriod& ap);
-
 // Agents first .. last - 1 (0-based).
 struct AgentRange {
   std::int64_t first = 0;
