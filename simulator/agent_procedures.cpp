@@ -7,14 +7,14 @@ namespace lifecycle::cohort {
 namespace {
 
 // One level of the lookup: the housing choice interpolated at `point`, accepted when it lies
-// within the tolerance of the housing value it lands on (a NaN distance included); the asset
-// choice is then read at the same point.
+// within the housing tolerance of the housing value it lands on (a NaN distance included); the
+// asset choice is then read at the same point.
 template <class Point>
 std::optional<Choice> accepted_choice(const CohortInputs& in, const Point& point, std::span<const double> assets,
                                       std::span<const double> housing) {
   const double H = point.interpolate(housing);
   const std::int64_t m = housing_index(in, H);
-  if (std::abs(in.housing_grid[m] - H) > tolerance) return std::nullopt;
+  if (std::abs(in.housing_grid[m] - H) > housing_tolerance) return std::nullopt;
   return Choice{point.interpolate(assets), m};
 }
 
@@ -88,7 +88,7 @@ double asset_limit_snap(const CohortInputs& in, double A, double L1, const Table
                         std::int64_t j, const State& x) {
   if (!(L1 < A && A < L1 + snap_window)) return A;
   const double Z = locate(in, at_asset_and_earnings_nodes(in, x)).interpolate(assets.block(j, p));
-  return Z < L1 + tolerance ? L1 : A;
+  return Z < L1 + asset_limit_margin ? L1 : A;
 }
 
 template double asset_limit_snap<FullTable, FullState>(const CohortInputs&, double, double, const FullTable&,
@@ -107,9 +107,9 @@ template <class Point>
 Tier transfer_tier(const AgentPeriod& ap, const Budget& budget, const Point& here, std::span<const double> take_up) {
   if (!budget.eligible) return Tier::none;
   const auto claims = [&] { return here.interpolate(take_up) <= choice_threshold; };
-  if (budget.tested_assets <= ap.in.tier1_asset_limit.at(ap.t) + tolerance)
+  if (budget.tested_assets <= ap.in.tier1_asset_limit.at(ap.t) + asset_limit_margin)
     return claims() ? Tier::first : Tier::none;
-  if (budget.second_tier && budget.tested_assets <= ap.in.tier2_asset_limit + tolerance)
+  if (budget.second_tier && budget.tested_assets <= ap.in.tier2_asset_limit + asset_limit_margin)
     return claims() ? Tier::second : Tier::none;
   return Tier::none;
 }
