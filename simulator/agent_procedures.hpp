@@ -150,9 +150,10 @@ inline double choice_value(const CohortInputs& in, const FullTable& table, std::
 inline bool is_shock_state(double z) { return z == 0.0 || z == 1.0; }
 inline int shock_variant(double z) { return z == 1.0 ? 1 : 0; }
 
-// The agent's period-(t + 1) state as written so far, on the earnings grid g3.
-inline FullState next_state(const AgentPeriod& ap, std::span<const double> g3) {
-  return {g3, ap.next(Variable::assets), ap.next(Variable::average_earnings), ap.next(Variable::log_earnings)};
+// The agent's period-(t + 1) state as written so far, on the given log-earnings grid.
+inline FullState next_state(const AgentPeriod& ap, std::span<const double> log_earnings_grid) {
+  return {log_earnings_grid, ap.next(Variable::assets), ap.next(Variable::average_earnings),
+          ap.next(Variable::log_earnings)};
 }
 
 // The agent survives into t + 1 unless its survival draw exceeds the survival probability; a death

@@ -24,8 +24,7 @@ void final_pass_step(const AgentPeriod& ap) {
 
   const double R = in.gross_return;
   const double o = in.outlay.at(ap.t);
-  // Each outcome's terms come in their own fixed order, added left to right: the order is part of
-  // the results' bits, so the three sums must not be tidied into one expression.
+  // Each outcome's sum adds its terms left to right in its own order; the bits depend on it, so keep the three apart.
   double consumption = 0.0;
   if (c.eligible && a_next <= in.tier1_asset_limit.at(ap.t) + asset_limit_margin) {
     if (c.here.interpolate(tables.choices.take_up.block(j, q)) <= choice_threshold) {
