@@ -123,8 +123,8 @@ class SharedRun {
     const auto n = static_cast<std::int64_t>(runs_.size());
     for (std::int64_t t = 1; t <= T && !leaving_; ++t) {
       if (t > 1 && !previous_added_.exchange(true, std::memory_order_relaxed)) contributions(t - 1).add_to(summary_);
-      for (std::int64_t k = 0; k < n; ++k) {
-        ChunkRun& run = runs_[(b + k) % n];
+      for (std::int64_t offset = 0; offset < n; ++offset) {
+        ChunkRun& run = runs_[(b + offset) % n];
         for (std::int64_t c = run.take(); !team_.should_stop(b) && c < run.end; c = run.take()) {
           const AgentRange agents{c * chunk_agents, std::min(in_.n_agents, (c + 1) * chunk_agents)};
           if (t < T)
