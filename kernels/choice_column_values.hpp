@@ -84,12 +84,12 @@ struct ChoiceMaxima {
 // values, built from them, into its maxima; and for a column only one slice uses, both in one
 // pass, each utility folded as it is made, so that it never goes to memory and back.
 struct ColumnKernels {
-  void (*utilities)(const ColumnConstants& k, const ColumnCash& cash, ColumnUtilities& out) = nullptr;
-  void (*fold)(const ColumnConstants& k, const ColumnUtilities& u, const ChoiceColumn& column,
+  void (*utilities)(const ColumnConstants& constants, const ColumnCash& cash, ColumnUtilities& out) = nullptr;
+  void (*fold)(const ColumnConstants& constants, const ColumnUtilities& u, const ChoiceColumn& column,
                ChoiceMaxima& best) = nullptr;
   // `work` gives the kernel its scratch and a buffer of n_choice doubles; its other fields are
   // left unspecified.
-  void (*value_and_fold)(const ColumnConstants& k, const ColumnCash& cash, ColumnUtilities& work,
+  void (*value_and_fold)(const ColumnConstants& constants, const ColumnCash& cash, ColumnUtilities& work,
                          const ChoiceColumn& column, ChoiceMaxima& best) = nullptr;
 };
 
@@ -101,11 +101,11 @@ using pow_lanes::store_lanes;
 
 enum Region { lower_region, band, rest };
 
-inline std::int64_t region_begin(const ColumnConstants& k, int region) {
-  return region == lower_region ? 0 : region == band ? k.lower_end : k.band_end;
+inline std::int64_t region_begin(const ColumnConstants& constants, int region) {
+  return region == lower_region ? 0 : region == band ? constants.lower_end : constants.band_end;
 }
-inline std::int64_t region_end(const ColumnConstants& k, int region) {
-  return region == lower_region ? k.lower_end : region == band ? k.band_end : k.n_choice;
+inline std::int64_t region_end(const ColumnConstants& constants, int region) {
+  return region == lower_region ? constants.lower_end : region == band ? constants.band_end : constants.n_choice;
 }
 
 // The powers of a run of points: exact_pow's kernel where the lane type has it, else S::pow_one.
@@ -126,23 +126,25 @@ inline void powers(std::int64_t n, double y, Load load, Finish finish) {
 template <class S>
 class ColumnUtilityRun {
  public:
-  ColumnUtilityRun(const ColumnConstants& k, const ColumnCash& cash, ColumnUtilities& work)
-      : k_(k), c_(cash), out_(work) {}
+  ColumnUtilityRun(const ColumnConstants& constants, const ColumnCash& cash, ColumnUtilities& work)
+      : constants_(constants), c_(cash), out_(work) {}
 
   // The column shortcut, then the lower region, the band and the rest: in each the feasible run
   // up to the first infeasible point is valued.
   template <class Sink>
   void run(Sink& sink) const {
-    const double shortcut_cash = k_.shortcut_on_transfer_cash ? c_.transfer_cash : c_.cash;
-    if (shortcut_cash - k_.choice_grid[0] < 0) {
-      for (int region = lower_region; region <= rest; ++region) sink.feasible_end(region, region_begin(k_, region));
+    const double shortcut_cash = constants_.shortcut_on_transfer_cash ? c_.transfer_cash : c_.cash;
+    if (shortcut_cash - constants_.choice_grid[0] < 0) {
+      for (int region = lower_region; region <= rest; ++region)
+        sink.feasible_end(region, region_begin(constants_, region));
       return;
     }
-    const std::int64_t lower_stop = feasible_end(c_.transfer_cash, 0, k_.lower_end);
+    const std::int64_t lower_stop = feasible_end(c_.transfer_cash, 0, constants_.lower_end);
     value_lower_region(lower_stop, sink);
     sink.feasible_end(lower_region, lower_stop);
-    sink.feasible_end(band, value_no_transfer_run(c_.cash + k_.band_transfer, k_.lower_end, k_.band_end, sink));
-    sink.feasible_end(rest, value_no_transfer_run(c_.cash, k_.band_end, k_.n_choice, sink));
+    sink.feasible_end(band, value_no_transfer_run(c_.cash + constants_.band_transfer, constants_.lower_end,
+                                                  constants_.band_end, sink));
+    sink.feasible_end(rest, value_no_transfer_run(c_.cash, constants_.band_end, constants_.n_choice, sink));
   }
 
  private:
@@ -150,9 +152,9 @@ class ColumnUtilityRun {
   using Mask = typename S::Mask;
 
   Real consumption(double cash, std::int64_t s, int count) const {
-    return S::splat(cash) - load_lanes<S>(k_.choice_grid + s, count);
+    return S::splat(cash) - load_lanes<S>(constants_.choice_grid + s, count);
   }
-  Mask below_floor(Real consumption) const { return S::less(consumption, S::splat(k_.consumption_floor)); }
+  Mask below_floor(Real consumption) const { return S::less(consumption, S::splat(constants_.consumption_floor)); }
 
   // The first point of [begin, end) whose consumption at `cash` is below the floor, else end.
   std::int64_t feasible_end(double cash, std::int64_t begin, std::int64_t end) const {
@@ -181,7 +183,8 @@ class ColumnUtilityRun {
   template <class Sink>
   void value_lower_region(std::int64_t stop, Sink& sink) const {
     utility_run(
-        0, stop, k_.transfer_factor, [&](std::int64_t s, int count) { return consumption(c_.transfer_cash, s, count); },
+        0, stop, constants_.transfer_factor,
+        [&](std::int64_t s, int count) { return consumption(c_.transfer_cash, s, count); },
         [&](std::int64_t s, Real u, int count) { store_lanes<S>(out_.utility + s, u, count); });
     // An infeasible no-transfer option is never compared; 1.0 stands in for its consumption so
     // that its power stays on the fast path.
@@ -207,18 +210,20 @@ class ColumnUtilityRun {
                    Finish finish) const {
     double* power = out_.scratch;  // (c k f)^a of point begin + i at i
     powers<S>(
-        end - begin, k_.alpha,
-        [&](std::int64_t i, int count) { return (consumption_of(begin + i, count) * k_.consumption_scale) * factor; },
+        end - begin, constants_.alpha,
+        [&](std::int64_t i, int count) {
+          return (consumption_of(begin + i, count) * constants_.consumption_scale) * factor;
+        },
         [&](std::int64_t i, Real p, int count) { store_lanes<S>(power + i, p, count); });
     powers<S>(
-        end - begin, k_.exponent,
+        end - begin, constants_.exponent,
         [&](std::int64_t i, int count) {
-          return (load_lanes<S>(power + i, count) * c_.housing_power) * k_.utility_scale;
+          return (load_lanes<S>(power + i, count) * c_.housing_power) * constants_.utility_scale;
         },
-        [&](std::int64_t i, Real p, int count) { finish(begin + i, p / k_.exponent, count); });
+        [&](std::int64_t i, Real p, int count) { finish(begin + i, p / constants_.exponent, count); });
   }
 
-  const ColumnConstants& k_;
+  const ColumnConstants& constants_;
   const ColumnCash& c_;
   ColumnUtilities& out_;
 };
@@ -229,15 +234,15 @@ class ColumnFold {
   using Mask = typename S::Mask;
 
  public:
-  ColumnFold(const ColumnConstants& k, const ChoiceColumn& column, ChoiceMaxima& best)
-      : k_(k), c_(column), best_(best) {}
+  ColumnFold(const ColumnConstants& constants, const ChoiceColumn& column, ChoiceMaxima& best)
+      : constants_(constants), c_(column), best_(best) {}
 
   // Region by region, the feasible run of u with its continuation, then the points worth the
   // floor utility. Only the lower region has decline flags.
   void run(const ColumnUtilities& u) const {
     for (int region = lower_region; region <= rest; ++region) {
       const std::int64_t stop = u.feasible_end[region];
-      for (std::int64_t s = region_begin(k_, region); s < stop; s += S::width) {
+      for (std::int64_t s = region_begin(constants_, region); s < stop; s += S::width) {
         const int count = lanes_from<S>(s, stop);
         const Real decline = region == lower_region ? load_lanes<S>(u.decline + s, count) : S::splat(0.0);
         take(s, load_lanes<S>(u.utility + s, count), decline, region == lower_region, count);
@@ -250,7 +255,7 @@ class ColumnFold {
   void take(std::int64_t s, Real u, Real decline, bool /*lower_region*/, int count) const {
     fold(s, with_continuation(s, u, count), decline, count);
   }
-  void feasible_end(int region, std::int64_t stop) const { fold_floor(region, stop, region_end(k_, region)); }
+  void feasible_end(int region, std::int64_t stop) const { fold_floor(region, stop, region_end(constants_, region)); }
 
  private:
   Real with_continuation(std::int64_t s, Real u, int count) const {
@@ -280,11 +285,11 @@ class ColumnFold {
     std::int64_t& folded_from = best_.floor_folded_from[region];
     if (c_.first) folded_from = end;
     for (std::int64_t s = begin; s < folded_from; s += S::width)
-      fold(s, S::splat(k_.floor_utility), S::splat(0.0), lanes_from<S>(s, folded_from));
+      fold(s, S::splat(constants_.floor_utility), S::splat(0.0), lanes_from<S>(s, folded_from));
     if (begin < folded_from) folded_from = begin;
   }
 
-  const ColumnConstants& k_;
+  const ColumnConstants& constants_;
   const ChoiceColumn& c_;
   ChoiceMaxima& best_;
 };
@@ -301,22 +306,22 @@ struct UtilityStore {
 };
 
 template <class S>
-inline void value_column_utilities(const ColumnConstants& k, const ColumnCash& cash, ColumnUtilities& out) {
+inline void value_column_utilities(const ColumnConstants& constants, const ColumnCash& cash, ColumnUtilities& out) {
   UtilityStore<S> store{out};
-  ColumnUtilityRun<S>(k, cash, out).run(store);
+  ColumnUtilityRun<S>(constants, cash, out).run(store);
 }
 
 template <class S>
-inline void fold_choice_column(const ColumnConstants& k, const ColumnUtilities& u, const ChoiceColumn& column,
+inline void fold_choice_column(const ColumnConstants& constants, const ColumnUtilities& u, const ChoiceColumn& column,
                                ChoiceMaxima& best) {
-  ColumnFold<S>(k, column, best).run(u);
+  ColumnFold<S>(constants, column, best).run(u);
 }
 
 template <class S>
-inline void value_and_fold_column(const ColumnConstants& k, const ColumnCash& cash, ColumnUtilities& work,
+inline void value_and_fold_column(const ColumnConstants& constants, const ColumnCash& cash, ColumnUtilities& work,
                                   const ChoiceColumn& column, ChoiceMaxima& best) {
-  const ColumnFold<S> fold(k, column, best);
-  ColumnUtilityRun<S>(k, cash, work).run(fold);
+  const ColumnFold<S> fold(constants, column, best);
+  ColumnUtilityRun<S>(constants, cash, work).run(fold);
 }
 
 template <class S>

@@ -7,14 +7,14 @@ namespace lifecycle::cohort {
 namespace {
 
 // One level of the lookup: the housing choice interpolated at `point`, accepted when it lies
-// within the tolerance of the housing value it lands on (a NaN distance included); the asset
-// choice is then read at the same point.
+// within the housing tolerance of the housing value it lands on (a NaN distance included); the
+// asset choice is then read at the same point.
 template <class Point>
 std::optional<Choice> accepted_choice(const CohortInputs& in, const Point& point, std::span<const double> assets,
                                       std::span<const double> housing) {
-  const double H = point.interpolate(housing);
-  const std::int64_t m = housing_index(in, H);
-  if (std::abs(in.housing_grid[m] - H) > tolerance) return std::nullopt;
+  const double housing_choice = point.interpolate(housing);
+  const std::int64_t m = housing_index(in, housing_choice);
+  if (std::abs(in.housing_grid[m] - housing_choice) > housing_tolerance) return std::nullopt;
   return Choice{point.interpolate(assets), m};
 }
 
@@ -32,17 +32,18 @@ Choice lookup_choices(const CohortInputs& in, const PolicyTables<FullTable>& tab
   const std::span<const double> housing = tables.housing.block(j, p);
   if (const auto choice = accepted_choice(in, here, assets, housing)) return *choice;
 
-  const std::int64_t i1 = node_index(in, in.asset_grid, x.assets);
+  const std::int64_t asset_node = node_index(in, in.asset_grid, x.assets);
   FullState at_nodes = x;
-  at_nodes.assets = in.asset_grid[i1];
+  at_nodes.assets = in.asset_grid[asset_node];
   if (const auto choice = accepted_choice(in, locate(in, at_nodes), assets, housing)) return *choice;
 
-  const std::int64_t i3 = node_index(in, x.log_earnings_grid, x.log_earnings);
-  at_nodes.log_earnings = x.log_earnings_grid[i3];
+  const std::int64_t log_earnings_node = node_index(in, x.log_earnings_grid, x.log_earnings);
+  at_nodes.log_earnings = x.log_earnings_grid[log_earnings_node];
   if (const auto choice = accepted_choice(in, locate(in, at_nodes), assets, housing)) return *choice;
 
-  const std::int64_t i2 = node_index(in, in.average_earnings_grid, x.average_earnings);
-  return node_choice(in, assets, housing, i1 + in.n_assets * (i2 + in.n_average_earnings * i3));
+  const std::int64_t earnings_node = node_index(in, in.average_earnings_grid, x.average_earnings);
+  return node_choice(in, assets, housing,
+                     asset_node + in.n_assets * (earnings_node + in.n_average_earnings * log_earnings_node));
 }
 
 Choice lookup_choices_2d(const CohortInputs& in, const PolicyTables<ReducedTable>& tables, std::int64_t p,
@@ -51,12 +52,12 @@ Choice lookup_choices_2d(const CohortInputs& in, const PolicyTables<ReducedTable
   const std::span<const double> housing = tables.housing.block(j, p);
   if (const auto choice = accepted_choice(in, here, assets, housing)) return *choice;
 
-  const std::int64_t i1 = node_index(in, in.asset_grid, x.assets);
-  const ReducedState at_node{in.asset_grid[i1], x.average_earnings};
+  const std::int64_t asset_node = node_index(in, in.asset_grid, x.assets);
+  const ReducedState at_node{in.asset_grid[asset_node], x.average_earnings};
   if (const auto choice = accepted_choice(in, locate(in, at_node), assets, housing)) return *choice;
 
-  const std::int64_t i2 = node_index(in, in.average_earnings_grid, x.average_earnings);
-  return node_choice(in, assets, housing, i1 + in.n_assets * i2);
+  const std::int64_t earnings_node = node_index(in, in.average_earnings_grid, x.average_earnings);
+  return node_choice(in, assets, housing, asset_node + in.n_assets * earnings_node);
 }
 
 double write_next_state(const AgentPeriod& ap, double value, std::int64_t m) {
@@ -71,14 +72,14 @@ namespace {
 
 // The state with assets and average earnings moved to the grid nodes at or below them.
 FullState at_asset_and_earnings_nodes(const CohortInputs& in, const FullState& x) {
-  const std::int64_t i2 = node_index(in, in.average_earnings_grid, x.average_earnings);
-  const std::int64_t i1 = node_index(in, in.asset_grid, x.assets);
-  return {x.log_earnings_grid, in.asset_grid[i1], in.average_earnings_grid[i2], x.log_earnings};
+  const std::int64_t earnings_node = node_index(in, in.average_earnings_grid, x.average_earnings);
+  const std::int64_t asset_node = node_index(in, in.asset_grid, x.assets);
+  return {x.log_earnings_grid, in.asset_grid[asset_node], in.average_earnings_grid[earnings_node], x.log_earnings};
 }
 ReducedState at_asset_and_earnings_nodes(const CohortInputs& in, const ReducedState& x) {
-  const std::int64_t i2 = node_index(in, in.average_earnings_grid, x.average_earnings);
-  const std::int64_t i1 = node_index(in, in.asset_grid, x.assets);
-  return {in.asset_grid[i1], in.average_earnings_grid[i2]};
+  const std::int64_t earnings_node = node_index(in, in.average_earnings_grid, x.average_earnings);
+  const std::int64_t asset_node = node_index(in, in.asset_grid, x.assets);
+  return {in.asset_grid[asset_node], in.average_earnings_grid[earnings_node]};
 }
 
 }  // namespace
@@ -87,8 +88,8 @@ template <class Table, class State>
 double asset_limit_snap(const CohortInputs& in, double A, double L1, const Table& assets, std::int64_t p,
                         std::int64_t j, const State& x) {
   if (!(L1 < A && A < L1 + snap_window)) return A;
-  const double Z = locate(in, at_asset_and_earnings_nodes(in, x)).interpolate(assets.block(j, p));
-  return Z < L1 + tolerance ? L1 : A;
+  const double choice_at_nodes = locate(in, at_asset_and_earnings_nodes(in, x)).interpolate(assets.block(j, p));
+  return choice_at_nodes < L1 + asset_limit_margin ? L1 : A;
 }
 
 template double asset_limit_snap<FullTable, FullState>(const CohortInputs&, double, double, const FullTable&,
@@ -107,9 +108,9 @@ template <class Point>
 Tier transfer_tier(const AgentPeriod& ap, const Budget& budget, const Point& here, std::span<const double> take_up) {
   if (!budget.eligible) return Tier::none;
   const auto claims = [&] { return here.interpolate(take_up) <= choice_threshold; };
-  if (budget.tested_assets <= ap.in.tier1_asset_limit.at(ap.t) + tolerance)
+  if (budget.tested_assets <= ap.in.tier1_asset_limit.at(ap.t) + asset_limit_margin)
     return claims() ? Tier::first : Tier::none;
-  if (budget.second_tier && budget.tested_assets <= ap.in.tier2_asset_limit + tolerance)
+  if (budget.second_tier && budget.tested_assets <= ap.in.tier2_asset_limit + asset_limit_margin)
     return claims() ? Tier::second : Tier::none;
   return Tier::none;
 }
@@ -127,6 +128,7 @@ void settle_budget(const AgentPeriod& ap, const Budget& budget, const Point& her
   const double h_next = ap.next(Variable::housing);
   const double M = budget.moving_cost;
   const double y = budget.income;
+  // Each tier's sum adds its terms left to right in its own order; the bits depend on it, so keep the three apart.
   double consumption = 0.0;
   switch (transfer_tier(ap, budget, here, take_up)) {
     case Tier::none:

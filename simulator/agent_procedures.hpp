@@ -14,8 +14,11 @@
 namespace lifecycle::cohort {
 
 // Largest accepted distance between an interpolated housing choice and the housing value it lands
-// on; the same margin is allowed above the asset limits in the snap and the transfer tests.
-inline constexpr double tolerance = 10.0;
+// on; beyond it the lookup falls back to grid nodes.
+inline constexpr double housing_tolerance = 10.0;
+// Margin above an asset limit within which assets still count as within it: in the asset-limit
+// snap (the node value) and in the transfer tiers' tests (the tested assets).
+inline constexpr double asset_limit_margin = 10.0;
 // Width above the tier-1 asset limit in which an asset choice is re-examined at the grid nodes.
 inline constexpr double snap_window = 1000.0;
 // An interpolated yes/no choice is compared with this; a take-up value at or below it claims.
@@ -82,7 +85,7 @@ struct Choice {
 };
 
 // Asset and housing choices from full tables at column p and current housing index j. `here` is
-// x located on the tables' grids. When the interpolated housing choice lies more than the
+// x located on the tables' grids. When the interpolated housing choice lies more than the housing
 // tolerance from its housing value, assets, then log earnings are replaced by the grid node at or
 // below them, and finally both choices are read at the nodes of all three coordinates.
 Choice lookup_choices(const CohortInputs& in, const PolicyTables<FullTable>& tables, std::int64_t p, std::int64_t j,
@@ -103,8 +106,8 @@ double write_next_state(const AgentPeriod& ap, double value, std::int64_t m);
 
 // The asset value the transfer tests see: a choice strictly between the tier-1 limit L1 and
 // L1 + snap_window counts as L1 when the asset table at the grid nodes of assets and average
-// earnings lies below L1 + tolerance (the choice exceeds L1 only by mixing nodes on both sides).
-// Defined for full tables with FullState and reduced tables with ReducedState.
+// earnings lies below L1 + asset_limit_margin (the choice exceeds L1 only by mixing nodes on both
+// sides). Defined for full tables with FullState and reduced tables with ReducedState.
 template <class Table, class State>
 double asset_limit_snap(const CohortInputs& in, double A, double L1, const Table& assets, std::int64_t p,
                         std::int64_t j, const State& x);
@@ -147,9 +150,10 @@ inline double choice_value(const CohortInputs& in, const FullTable& table, std::
 inline bool is_shock_state(double z) { return z == 0.0 || z == 1.0; }
 inline int shock_variant(double z) { return z == 1.0 ? 1 : 0; }
 
-// The agent's period-(t + 1) state as written so far, on the earnings grid g3.
-inline FullState next_state(const AgentPeriod& ap, std::span<const double> g3) {
-  return {g3, ap.next(Variable::assets), ap.next(Variable::average_earnings), ap.next(Variable::log_earnings)};
+// The agent's period-(t + 1) state as written so far, on the given log-earnings grid.
+inline FullState next_state(const AgentPeriod& ap, std::span<const double> log_earnings_grid) {
+  return {log_earnings_grid, ap.next(Variable::assets), ap.next(Variable::average_earnings),
+          ap.next(Variable::log_earnings)};
 }
 
 // The agent survives into t + 1 unless its survival draw exceeds the survival probability; a death

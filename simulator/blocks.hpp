@@ -1,6 +1,7 @@
-// The stages of a cohort_run call: initialisation, the per-agent steps of each stage block, the
-// steps the blocks share, and the final-period pass. Each stage's per-agent step is a function of
-// (agent, period) that writes only that agent's cells; run_block visits the agents.
+// The stages of a cohort_run call: initialisation, the per-agent steps of each stage block and
+// the final-period pass (the steps several blocks share are in shared_steps.hpp). Each stage's
+// per-agent step is a function of (agent, period) that writes only that agent's cells; run_block
+// visits the agents.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,6 @@ namespace lifecycle::cohort {
 // Period 1 of every agent (number, status, log earnings, shock state, average earnings, assets,
 // housing, flags) from the starting inputs, and the summary sums set to zero.
 void initialise_panel(const CohortInputs& in, PanelView panel, std::span<double> summary);
-
-// Log earnings and shock state of period t + 1 of a living agent. Up to L log earnings drift by
-// status and phase, take the innovation and are bounded; entering shock state 1 lowers them by the
-// shift and leaving it raises them, each time bounded again. After L both are carried over.
-void update_income_state(const AgentPeriod& ap);
 
 // Agents first .. last - 1 (0-based).
 struct AgentRange {
@@ -54,60 +50,5 @@ inline std::int64_t window_column(const AgentPeriod& ap) {
 
 // Period T: every living agent's last income, transfer and consumption as a pensioner.
 void final_pass_step(const AgentPeriod& ap);
-
-// --- Steps shared between blocks ---------------------------------------------------------------
-
-// Which asset value a working agent carries into t + 1 when its choice was snapped onto the limit.
-enum class CarriedAssets { snapped, unsnapped };
-
-struct WorkedPeriod {
-  double gross_earnings;     // exp(log earnings)
-  std::int64_t next_housing; // m
-};
-
-// A working agent's period with the tables of shock-state variant z at column t: earnings and
-// their net amount, the choices, the income test against the working income limit, the budget
-// with both transfer tiers and the assets-to-earnings ratio. Average earnings and the next status
-// are the block's.
-WorkedPeriod work_period(const AgentPeriod& ap, int z, std::int64_t j, CarriedAssets carried);
-
-// A non-working agent's period with the given full tables at column p and earnings grid g3:
-// average earnings diluted, the choices, non-labour income, the eligibility flag of the period and
-// the budget with both transfer tiers; next-period assets keep the unsnapped choice. Returns the
-// next housing index.
-std::int64_t non_work_period(const AgentPeriod& ap, const PolicyTables<FullTable>& tables,
-                             std::span<const double> g3, std::int64_t p, std::int64_t j);
-
-// A non-working agent's period with the non-working period tables of shock-state variant z and
-// the stay-out rule: statuses 2 and 3 in the working life, status 3 in the window.
-void working_status_two_three_step(const AgentPeriod& ap, int z, std::int64_t j);
-
-// The status of t + 1 of a non-working agent that did not apply for an early pension: staying out
-// by choice (flagged in variable 14) or returning to work when the return draw allows.
-void stay_out_rule(const AgentPeriod& ap, int z, std::int64_t m);
-
-// The schedules and reduced tables of a pensioner, read at one column.
-struct PensionTables {
-  const Schedule& net;
-  const Schedule& gross;
-  const Schedule& amount;
-  PolicyTables<ReducedTable> choices;
-};
-PensionTables retired_tables(const CohortInputs& in);
-PensionTables early_retiree_tables(const CohortInputs& in);
-
-struct Pensions {
-  double net;
-  double gross;
-};
-// Net and gross pension at the agent's average earnings (located on their grid), column p; adds
-// gross minus net to the summary.
-Pensions draw_pensions(const AgentPeriod& ap, const LinearPoint& earnings, const PensionTables& tables,
-                       std::int64_t p);
-
-// A pensioner's period at column p: frozen average earnings, pensions, the choices, the income
-// test against the pension income limit and a one-tier transfer; the gross pension is added to
-// summary element `pension_sum`.
-void pension_step(const AgentPeriod& ap, std::int64_t j, std::int64_t p, const PensionTables& tables, Sum pension_sum);
 
 }  // namespace lifecycle::cohort

@@ -20,9 +20,9 @@ void clear_beyond_packed_panel(std::span<double> output, const CohortInputs& in,
   const std::int64_t n = team.size();
   std::atomic<std::int64_t> next_piece{0};
   team.run([&](std::int64_t) {
-    for (std::int64_t k = next_piece.fetch_add(1, std::memory_order_relaxed); k < n;
-         k = next_piece.fetch_add(1, std::memory_order_relaxed))
-      std::fill(rest.begin() + size * k / n, rest.begin() + size * (k + 1) / n, 0.0);
+    for (std::int64_t piece = next_piece.fetch_add(1, std::memory_order_relaxed); piece < n;
+         piece = next_piece.fetch_add(1, std::memory_order_relaxed))
+      std::fill(rest.begin() + size * piece / n, rest.begin() + size * (piece + 1) / n, 0.0);
   });
 }
 

@@ -91,9 +91,9 @@ class SummaryContributions {
     std::array<double, n_summary_sums> s;
     std::copy_n(sums.begin(), n_summary_sums, s.begin());
     for (std::int64_t i = 0; i < n_agents_; ++i)
-      for (std::int64_t k = 0; k < n_summary_sums; ++k) {
-        double& c = slots_[k * n_agents_ + i];
-        s[k] += c;
+      for (std::int64_t sum = 0; sum < n_summary_sums; ++sum) {
+        double& c = slots_[sum * n_agents_ + i];
+        s[sum] += c;
         c = 0.0;
       }
     std::copy_n(s.begin(), n_summary_sums, sums.begin());

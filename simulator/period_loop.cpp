@@ -1,6 +1,6 @@
 // The period loop: initialisation, then for t = 1 .. T - 1 the agent and period numbers, the
-// income-state update of every living agent and the block of the period's stage of life; then the
-// numbers of period T and the final-period pass.
+// income-state update of every living agent (income_state.hpp) and the block of the period's stage
+// of life; then the numbers of period T and the final-period pass.
 //
 // Within a period each agent reads and writes only its own cells, so the agents of a period may be
 // simulated in any order and by several threads: the threads take chunks of agents, a chunk runs
@@ -14,6 +14,7 @@
 #include "kernels/working_storage.hpp"
 #include "simulator/blocks.hpp"
 #include "simulator/cohort_run.hpp"
+#include "simulator/income_state.hpp"
 #include "simulator/period_barrier.hpp"
 #include "simulator/stages.hpp"
 #include "threads/worker_team.hpp"
@@ -122,8 +123,8 @@ class SharedRun {
     const auto n = static_cast<std::int64_t>(runs_.size());
     for (std::int64_t t = 1; t <= T && !leaving_; ++t) {
       if (t > 1 && !previous_added_.exchange(true, std::memory_order_relaxed)) contributions(t - 1).add_to(summary_);
-      for (std::int64_t k = 0; k < n; ++k) {
-        ChunkRun& run = runs_[(b + k) % n];
+      for (std::int64_t offset = 0; offset < n; ++offset) {
+        ChunkRun& run = runs_[(b + offset) % n];
         for (std::int64_t c = run.take(); !team_.should_stop(b) && c < run.end; c = run.take()) {
           const AgentRange agents{c * chunk_agents, std::min(in_.n_agents, (c + 1) * chunk_agents)};
           if (t < T)
@@ -182,51 +183,6 @@ class SharedRun {
 };
 
 }  // namespace
-
-void update_income_state(const AgentPeriod& ap) {
-  const CohortInputs& in = ap.in;
-  const std::int64_t t = ap.t;
-  const double x = ap.now(Variable::log_earnings);
-  const double s = ap.now(Variable::shock_state);
-  const std::int64_t L = in.retirement_period;
-  if (t > L) {
-    ap.next(Variable::log_earnings) = x;
-    ap.next(Variable::shock_state) = s;
-    return;
-  }
-  const double status = ap.now(Variable::status);
-  const bool early = t <= L - in.late_drift_periods;
-  double g = 0.0;
-  if (status == working)
-    g = early ? in.early_drift_working : in.late_drift_working;
-  else if (status > 0.0)
-    g = early ? in.early_drift_other : in.late_drift_other;
-  else
-    return;
-
-  const double lo = in.log_earnings_lower_bound;
-  const double hi = in.log_earnings_upper_bound;
-  const double d = in.shock_shift;
-  const double u = in.shock_draw.at(ap.i, t);
-  const double y = std::min(hi, std::max(lo, (x + g) + in.log_earnings_innovation.at(ap.i, t)));
-  ap.next(Variable::log_earnings) = y;
-  // Period t + 1 starts all zero; a state that stays is written all the same.
-  if (s == 0.0) {
-    if (u > in.shock_entry_probability.at(t)) {
-      ap.next(Variable::shock_state) = 0.0;
-    } else {
-      ap.next(Variable::shock_state) = 1.0;
-      ap.next(Variable::log_earnings) = std::max(lo, y - d);
-    }
-  } else if (s == 1.0) {
-    if (u > in.shock_exit_probability.at(t)) {
-      ap.next(Variable::shock_state) = 1.0;
-    } else {
-      ap.next(Variable::shock_state) = 0.0;
-      ap.next(Variable::log_earnings) = std::min(hi, y + d);
-    }
-  }
-}
 
 void run_cohort(const CohortInputs& in, std::span<double> panel_data, std::span<double> summary,
                 const TeamSettings& settings) {

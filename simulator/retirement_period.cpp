@@ -1,6 +1,7 @@
 // The retirement period (t = L): every living agent lives through period L by the rules of its
 // status, with the tables of period L, and enters L + 1 retired. No status decision is read.
 #include "simulator/blocks.hpp"
+#include "simulator/shared_steps.hpp"
 
 namespace lifecycle::cohort {
 

@@ -4,6 +4,7 @@
 #include "simulator/window.hpp"
 
 #include "simulator/blocks.hpp"
+#include "simulator/shared_steps.hpp"
 
 namespace lifecycle::cohort {
 
@@ -12,16 +13,16 @@ void window_step(const AgentPeriod& ap) {
   const double s = ap.now(Variable::status);
   const double z = ap.now(Variable::shock_state);
   if (is_shock_state(z) && s == working)
-    window_status_one_step(ap, shock_variant(z), j);
+    window_working_step(ap, shock_variant(z), j);
   else if (is_shock_state(z) && s == newly_non_working)
-    window_status_two_step(ap, shock_variant(z), j);
+    window_newly_non_working_step(ap, shock_variant(z), j);
   else if (is_shock_state(z) && s == non_working)
-    window_status_three_step(ap, shock_variant(z), j);
+    non_working_step(ap, shock_variant(z), j);  // the working life's rules with the period tables
   else
-    window_status_four_step(ap, j);
+    window_early_retiree_step(ap, j);
 }
 
-void window_status_one_step(const AgentPeriod& ap, int z, std::int64_t j) {
+void window_working_step(const AgentPeriod& ap, int z, std::int64_t j) {
   const CohortInputs& in = ap.in;
   const double e = ap.now(Variable::average_earnings);
   // Next-period assets keep the unsnapped choice in the window.
@@ -38,11 +39,11 @@ void window_status_one_step(const AgentPeriod& ap, int z, std::int64_t j) {
   // Read at the next housing index and state, on the grid of the current shock state.
   const FullState x = next_state(ap, in.log_earnings_grid[z]);
   if (fell) {
-    const double Q = choice_value(in, in.exit_choice[z], worked.next_housing, window_column(ap), x);
-    ap.next(Variable::status) = Q < choice_threshold ? newly_non_working : working;
+    const double exit_value = choice_value(in, in.exit_choice[z], worked.next_housing, window_column(ap), x);
+    ap.next(Variable::status) = exit_value < choice_threshold ? newly_non_working : working;
   } else {
-    const double Q = choice_value(in, in.continuation_choice[z], worked.next_housing, ap.t, x);
-    ap.next(Variable::status) = Q < choice_threshold ? non_working : working;
+    const double continuation_value = choice_value(in, in.continuation_choice[z], worked.next_housing, ap.t, x);
+    ap.next(Variable::status) = continuation_value < choice_threshold ? non_working : working;
   }
 }
 

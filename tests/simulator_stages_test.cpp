@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "simulator/blocks.hpp"
+#include "simulator/income_state.hpp"
 #include "tests/support/simulator_fixture.hpp"
 
 namespace lifecycle::test_support {

@@ -186,7 +186,7 @@ TEST(Window, AnApplicationValueOfExactlyOneHalfApplies) {
   ap.now(Variable::log_earnings) = 0.0;
   ap.now(Variable::average_earnings) = 0.0;
   ap.now(Variable::housing) = 1.0;
-  cohort::window_status_two_step(ap, 0, 0);
+  cohort::window_newly_non_working_step(ap, 0, 0);
   EXPECT_EQ(ap.next(Variable::assets), 0.0);
   EXPECT_EQ(ap.next(Variable::status), 4.0);
   EXPECT_EQ(ap.now(Variable::stays_out), 1.0);
