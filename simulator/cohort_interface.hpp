@@ -12,7 +12,7 @@
 namespace lifecycle::cohort {
 
 // An input's shape and how far a call reads it. The extents follow from N, T, L, W, q and the
-// stages that run; a call without agents (N = 0) reads nothing but the starting weights.
+// stages that run; a call without agents (N = 0) reads no array but the starting weights.
 enum class Rule {
   count,                             // int32 scalar: a size or stage boundary
   scalar,                            // double scalar
@@ -87,7 +87,7 @@ constexpr std::string_view reads_text(Rule rule) {
     case Rule::housing_grid: return "every point when N >= 1";
     case Rule::log_earnings_grid: return "every point when N >= 1 and min(L, T - 1) >= 1";
     case Rule::asset_weights:
-    case Rule::housing_weights: return "every weight, also when N = 0 (a call without agents reads nothing else)";
+    case Rule::housing_weights: return "every weight, also when N = 0 (a call without agents reads no other array)";
     case Rule::per_agent: return "agents 1 .. N";
     case Rule::periods_before_retirement:
     case Rule::draws_before_retirement:
