@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "host/interface_table.hpp"
@@ -377,12 +378,17 @@ static_assert(interface_table.well_formed());
 // The variants of an input by shock state, "<name>_shock0" and "<name>_shock1". consteval: a name
 // without both variants does not compile.
 consteval std::array<const CohortInput*, 2> shock_variants(std::string_view name) {
-  std::array<const CohortInput*, 2> variants{};
-  for (const CohortInput& spec : interface_table.inputs)
-    if (spec.name.size() == name.size() + 7 && spec.name.starts_with(name) && spec.name.substr(name.size(), 6) == "_shock")
-      variants.at(spec.name.back() == '0' ? 0 : 1) = &spec;
-  if (!variants[0] || !variants[1]) throw "no input of that name in both shock states";
-  return variants;
+  // Positions rather than pointers: a pointer compared with null is no constant expression under
+  // the sanitizers' instrumentation.
+  std::array<std::size_t, 2> found{interface_table.inputs.size(), interface_table.inputs.size()};
+  for (std::size_t k = 0; k < interface_table.inputs.size(); ++k) {
+    const std::string_view n = interface_table.inputs[k].name;
+    if (n.size() == name.size() + 7 && n.starts_with(name) && n.substr(name.size(), 6) == "_shock")
+      found.at(n.back() == '0' ? 0 : 1) = k;
+  }
+  if (found[0] == interface_table.inputs.size() || found[1] == interface_table.inputs.size())
+    throw "no input of that name in both shock states";
+  return {&interface_table.inputs[found[0]], &interface_table.inputs[found[1]]};
 }
 
 }  // namespace lifecycle::cohort
