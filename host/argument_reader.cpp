@@ -61,10 +61,11 @@ double whole_number(const ArrayDescriptor& d) {
   return v == std::floor(v) ? v : std::nan("");
 }
 
-bool names(const ArrayDescriptor& d, std::string_view option) {
-  return d.element == ElementClass::text && same_name(d.text, option);
-}
 }  // namespace
+
+bool is_text(const ArrayDescriptor& d, std::string_view text) {
+  return d.element == ElementClass::text && same_name(d.text, text);
+}
 
 std::optional<std::int64_t> ArgumentReader::whole_option(int k, const char* option, std::int64_t max) {
   const double n = whole_number(inputs_[k + 1]);
@@ -74,25 +75,20 @@ std::optional<std::int64_t> ArgumentReader::whole_option(int k, const char* opti
   return std::nullopt;
 }
 
-CallOptions ArgumentReader::options(int n_inputs, bool panel_option, bool slices_option) {
+CallOptions ArgumentReader::options(int n_inputs, bool slices_option, const ModuleOption* module_option) {
   CallOptions options;
   for (int k = n_inputs; k + 1 < static_cast<int>(inputs_.size()) && ok(); k += 2) {
     const ArrayDescriptor& name = inputs_[k];
-    const ArrayDescriptor& value = inputs_[k + 1];
     const std::string where = "input " + std::to_string(k + 1);
-    if (names(name, "Threads")) {
+    if (is_text(name, "Threads")) {
       if (const std::optional<std::int64_t> n = whole_option(k, "Threads", max_threads)) options.threads = *n;
-    } else if (slices_option && names(name, "Slices")) {
+    } else if (slices_option && is_text(name, "Slices")) {
       if (const std::optional<std::int64_t> n = whole_option(k, "Slices", max_slices)) options.slices = *n;
-    } else if (panel_option && names(name, "Panel")) {
-      if (value.element == ElementClass::text && (same_name(value.text, "packed") || same_name(value.text, "full"))) {
-        options.packed_panel = same_name(value.text, "packed");
-      } else {
-        fail("badOption", "the value of option 'Panel' (input " + std::to_string(k + 2) +
-                              ") must be 'full' or 'packed'");
-      }
+    } else if (module_option && is_text(name, module_option->name)) {
+      module_option->read(*this, inputs_[k + 1], k + 2);
     } else {
-      const std::string accepted = std::string("'Threads'") + (panel_option ? " or 'Panel'" : "") +
+      const std::string accepted = std::string("'Threads'") +
+                                   (module_option ? " or '" + std::string(module_option->name) + "'" : "") +
                                    (slices_option ? " or 'Slices'" : "");
       fail("badOption", where + " must name an option: " + accepted + " (inputs after the " +
                             std::to_string(n_inputs) + " of the table are name-value pairs)");
@@ -104,7 +100,7 @@ CallOptions ArgumentReader::options(int n_inputs, bool panel_option, bool slices
 std::int64_t ArgumentReader::slices_option(int n_inputs) {
   std::int64_t slices = 1;
   for (int k = n_inputs; k + 1 < static_cast<int>(inputs_.size()) && ok(); k += 2)
-    if (names(inputs_[k], "Slices"))
+    if (is_text(inputs_[k], "Slices"))
       if (const std::optional<std::int64_t> n = whole_option(k, "Slices", max_slices)) slices = *n;
   return slices;
 }

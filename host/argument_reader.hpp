@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,11 +25,10 @@ struct ArrayDescriptor {
 
 // Name-value options that may follow a module's table inputs, MATLAB style:
 // 'Threads', n runs the call on n threads (results are identical for every n);
-// 'Panel', 'packed' makes the simulator return its panel as N x 15 x T;
 // 'Slices', K makes a period solver solve K continuation slices in one call.
+// A module may read one option of its own through a ModuleOption.
 struct CallOptions {
   std::int64_t threads = 1;
-  bool packed_panel = false;
   std::int64_t slices = 1;
 };
 inline constexpr std::int64_t max_threads = 1024;
@@ -41,6 +41,18 @@ struct ContractBreach {
   std::string message;
 };
 
+class ArgumentReader;
+
+// An option only one module reads: its name, matched like the shared ones, and the routine that
+// reads its value (input `number`), recording a breach through the reader when it is not accepted.
+struct ModuleOption {
+  std::string_view name;
+  std::function<void(ArgumentReader& reader, const ArrayDescriptor& value, int number)> read;
+};
+
+// Whether d is a text equal to `text` without regard to case.
+bool is_text(const ArrayDescriptor& d, std::string_view text);
+
 class ArgumentReader {
  public:
   ArgumentReader(std::string_view module, std::span<const ArrayDescriptor> inputs)
@@ -51,9 +63,9 @@ class ArgumentReader {
   void expect_arity(std::int64_t n_inputs, std::int64_t max_outputs, std::int64_t requested_outputs);
 
   // Reads the name-value pairs that follow the first n_inputs inputs. Names are matched without
-  // regard to case; 'Panel' is accepted only when panel_option is set, 'Slices' only when
-  // slices_option is set.
-  CallOptions options(int n_inputs, bool panel_option = false, bool slices_option = false);
+  // regard to case; 'Slices' is accepted only when slices_option is set, the module's own option
+  // only when one is given.
+  CallOptions options(int n_inputs, bool slices_option = false, const ModuleOption* module_option = nullptr);
 
   // The value of option 'Slices' among those pairs, 1 when it is not given. The lengths of a
   // solver's table inputs depend on it, so it is read before them; a bad value is a breach.

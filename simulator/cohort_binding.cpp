@@ -1,5 +1,5 @@
-// The interface of cohort_run: the one place that maps the host's input numbers to named fields,
-// and the caller's contract, checked before anything runs.
+// The binder of cohort_run: reads the host's inputs into named fields through the interface table
+// (simulator/cohort_interface.hpp) and checks the caller's contract before anything runs.
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
@@ -66,62 +66,182 @@ ReadExtent read_extent(const CohortInputs& in) {
   return x;
 }
 
-// Binds inputs of one kind, sized from the counts, through the reader.
+// The kinds of array the binder makes of an input, by its rule.
+enum class Kind { count, scalar, grid, vector, per_period, draws, full, reduced, schedule, matrix, unread };
+
+constexpr Kind kind_of(Rule rule) {
+  switch (rule) {
+    case Rule::count: return Kind::count;
+    case Rule::scalar: return Kind::scalar;
+    case Rule::asset_grid:
+    case Rule::average_earnings_grid:
+    case Rule::log_earnings_grid:
+    case Rule::housing_grid: return Kind::grid;
+    case Rule::asset_weights:
+    case Rule::housing_weights:
+    case Rule::per_agent: return Kind::vector;
+    case Rule::periods_before_retirement:
+    case Rule::periods_to_retirement:
+    case Rule::loop_periods:
+    case Rule::all_periods: return Kind::per_period;
+    case Rule::draws_before_retirement:
+    case Rule::draws_to_retirement:
+    case Rule::draws_loop_periods:
+    case Rule::draws_window_periods: return Kind::draws;
+    case Rule::full_before_retirement:
+    case Rule::full_to_retirement:
+    case Rule::full_window:
+    case Rule::full_window_and_retirement: return Kind::full;
+    case Rule::reduced_early_retired:
+    case Rule::reduced_retired: return Kind::reduced;
+    case Rule::earnings_schedule:
+    case Rule::early_retiree_schedule:
+    case Rule::retired_schedule: return Kind::schedule;
+    case Rule::non_labour_income: return Kind::matrix;
+    case Rule::unread: return Kind::unread;
+  }
+  return Kind::unread;
+}
+
+// An input of the table named in the binder's code. The name is looked up at compile time, so a
+// misspelt name, or an input bound as an array of another kind than its rule, does not compile.
+template <Kind K>
+struct Input {
+  const CohortInput* spec;
+  consteval Input(const char* name) : Input(interface_table.input(name)) {}
+  consteval explicit Input(const CohortInput& input) : spec(&input) {
+    if (kind_of(input.rule) != K) throw "the input's rule is of another kind";
+  }
+  std::string label() const { return ArgumentReader::label(spec->number, spec->name); }
+};
+
+// The two variants of an input by shock state, "<name>_shock0" and "<name>_shock1".
+template <Kind K>
+struct ShockPair {
+  Input<K> shock0, shock1;
+  consteval ShockPair(const char* name)
+      : shock0(*shock_variants(name)[0]), shock1(*shock_variants(name)[1]) {}
+};
+
+// How far a call reads an input of this rule: agents, periods, columns or 1 for a whole grid or
+// weight vector, 0 when the call reads none of it.
+std::int64_t read_units(Rule rule, const ReadExtent& x) {
+  switch (rule) {
+    case Rule::asset_grid:
+    case Rule::average_earnings_grid:
+    case Rule::housing_grid: return x.grid_points;
+    case Rule::log_earnings_grid:
+    case Rule::non_labour_income: return x.to_retirement > 0 ? 1 : 0;
+    case Rule::asset_weights:
+    case Rule::housing_weights: return 1;
+    case Rule::per_agent: return x.agents;
+    case Rule::periods_before_retirement:
+    case Rule::draws_before_retirement:
+    case Rule::full_before_retirement: return x.before_retirement;
+    case Rule::periods_to_retirement:
+    case Rule::draws_to_retirement:
+    case Rule::full_to_retirement:
+    case Rule::earnings_schedule: return x.to_retirement;
+    case Rule::loop_periods:
+    case Rule::draws_loop_periods: return x.loop_periods;
+    case Rule::all_periods: return x.all_periods;
+    case Rule::draws_window_periods: return x.window_periods;
+    case Rule::full_window: return x.window_columns;
+    case Rule::full_window_and_retirement: return x.newly_non_working_columns;
+    case Rule::reduced_early_retired:
+    case Rule::early_retiree_schedule: return x.early_retiree_columns;
+    case Rule::reduced_retired:
+    case Rule::retired_schedule: return x.retired_columns;
+    case Rule::count:
+    case Rule::scalar:
+    case Rule::unread: return 0;
+  }
+  return 0;
+}
+
+// Binds inputs of one kind through the reader, each as long as its rule demands for this call.
 class Binder {
  public:
-  Binder(ArgumentReader& reader, const CohortInputs& sizes)
+  Binder(ArgumentReader& reader, const CohortInputs& sizes, const ReadExtent& extent)
       : r_(reader),
+        x_(extent),
         nA_(sizes.n_assets),
         nE_(sizes.n_average_earnings),
         nL_(sizes.n_log_earnings),
         nH_(sizes.n_housing),
-        N_(sizes.n_agents) {}
+        N_(sizes.n_agents),
+        L_(sizes.retirement_period) {}
 
-  std::span<const double> vector(int number, const char* name, std::int64_t count) {
-    return r_.doubles(number, name, count);
-  }
-  std::span<const double> grid(int number, const char* name, std::int64_t points) {
-    const std::span<const double> g = r_.doubles(number, name, points);
-    r_.require_ascending(number, name, g);
+  double scalar(Input<Kind::scalar> input) { return r_.double_scalar(input.spec->number, input.spec->name); }
+  std::span<const double> vector(Input<Kind::vector> input) { return doubles(input.spec); }
+  std::span<const double> grid(Input<Kind::grid> input) {
+    const std::span<const double> g = doubles(input.spec);
+    r_.require_ascending(input.spec->number, input.spec->name, g);
     return g;
   }
-  PeriodVector by_period(int number, const char* name, std::int64_t periods) {
-    return PeriodVector(r_.doubles(number, name, periods));
-  }
-  DrawMatrix draws(int number, const char* name, std::int64_t periods) {
-    return {r_.doubles(number, name, product({N_, periods})), N_};
-  }
-  Schedule schedule(int number, const char* name, std::int64_t rows, std::int64_t columns) {
-    return {r_.doubles(number, name, product({rows, columns})), rows};
-  }
-  FullTable full(int number, const char* name, std::int64_t columns) {
-    return {r_.doubles(number, name, product({nA_, nE_, nL_, nH_, columns})), product({nA_, nE_, nL_}), nH_};
-  }
-  ReducedTable reduced(int number, const char* name, std::int64_t columns) {
-    return {r_.doubles(number, name, product({nA_, nE_, nH_, columns})), product({nA_, nE_}), nH_};
-  }
+  PeriodVector by_period(Input<Kind::per_period> input) { return PeriodVector(doubles(input.spec)); }
+  DrawMatrix draws(Input<Kind::draws> input) { return {doubles(input.spec), N_}; }
+  Schedule schedule(Input<Kind::schedule> input) { return {doubles(input.spec), rows_of(input.spec->rule)}; }
+  FullTable full(Input<Kind::full> input) { return {doubles(input.spec), product({nA_, nE_, nL_}), nH_}; }
+  ReducedTable reduced(Input<Kind::reduced> input) { return {doubles(input.spec), product({nA_, nE_}), nH_}; }
+  // An L x 2 matrix: both components of every period up to L.
+  Matrix matrix(Input<Kind::matrix> input) { return {doubles(input.spec), L_}; }
 
-  // Variants by shock state, named "<name>, shock state 0" and "<name>, shock state 1".
-  template <class Bind>
-  auto by_shock_state(int number0, int number1, const std::string& name, Bind bind) {
-    return ByShockState<decltype(bind(number0, ""))>{bind(number0, (name + ", shock state 0").c_str()),
-                                                     bind(number1, (name + ", shock state 1").c_str())};
+  ByShockState<double> scalar_pair(ShockPair<Kind::scalar> p) { return {scalar(p.shock0), scalar(p.shock1)}; }
+  ByShockState<std::span<const double>> grid_pair(ShockPair<Kind::grid> p) { return {grid(p.shock0), grid(p.shock1)}; }
+  ByShockState<PeriodVector> by_period_pair(ShockPair<Kind::per_period> p) {
+    return {by_period(p.shock0), by_period(p.shock1)};
   }
-  ByShockState<FullTable> full_pair(int number0, int number1, const char* name, std::int64_t columns) {
-    return by_shock_state(number0, number1, name, [&](int n, const char* label) { return full(n, label, columns); });
-  }
-  ByShockState<Schedule> schedule_pair(int number0, int number1, const char* name, std::int64_t columns) {
-    return by_shock_state(number0, number1, name,
-                          [&](int n, const char* label) { return schedule(n, label, nL_, columns); });
-  }
-  ByShockState<PeriodVector> by_period_pair(int number0, int number1, const char* name, std::int64_t periods) {
-    return by_shock_state(number0, number1, name,
-                          [&](int n, const char* label) { return by_period(n, label, periods); });
-  }
+  ByShockState<Schedule> schedule_pair(ShockPair<Kind::schedule> p) { return {schedule(p.shock0), schedule(p.shock1)}; }
+  ByShockState<FullTable> full_pair(ShockPair<Kind::full> p) { return {full(p.shock0), full(p.shock1)}; }
 
  private:
+  std::span<const double> doubles(const CohortInput* spec) {
+    return r_.doubles(spec->number, spec->name, demanded_length(spec->rule));
+  }
+
+  // Elements a call must pass: the elements of one read unit times the units read.
+  std::int64_t demanded_length(Rule rule) const { return product({unit_elements(rule), read_units(rule, x_)}); }
+
+  std::int64_t unit_elements(Rule rule) const {
+    switch (rule) {
+      case Rule::asset_grid:
+      case Rule::asset_weights: return nA_;
+      case Rule::average_earnings_grid: return nE_;
+      case Rule::log_earnings_grid: return nL_;
+      case Rule::housing_grid:
+      case Rule::housing_weights: return nH_;
+      case Rule::draws_before_retirement:
+      case Rule::draws_to_retirement:
+      case Rule::draws_loop_periods:
+      case Rule::draws_window_periods: return N_;
+      case Rule::full_before_retirement:
+      case Rule::full_to_retirement:
+      case Rule::full_window:
+      case Rule::full_window_and_retirement: return product({nA_, nE_, nL_, nH_});
+      case Rule::reduced_early_retired:
+      case Rule::reduced_retired: return product({nA_, nE_, nH_});
+      case Rule::earnings_schedule:
+      case Rule::early_retiree_schedule:
+      case Rule::retired_schedule: return rows_of(rule);
+      case Rule::non_labour_income: return 2 * L_;
+      case Rule::per_agent:
+      case Rule::periods_before_retirement:
+      case Rule::periods_to_retirement:
+      case Rule::loop_periods:
+      case Rule::all_periods:
+      case Rule::count:
+      case Rule::scalar:
+      case Rule::unread: return 1;
+    }
+    return 1;
+  }
+
+  std::int64_t rows_of(Rule schedule) const { return schedule == Rule::earnings_schedule ? nL_ : nE_; }
+
   ArgumentReader& r_;
-  std::int64_t nA_, nE_, nL_, nH_, N_;
+  const ReadExtent& x_;
+  std::int64_t nA_, nE_, nL_, nH_, N_, L_;
 };
 
 void require_at_least(ArgumentReader& r, int number, const char* name, std::int64_t value, std::int64_t minimum,
@@ -131,44 +251,70 @@ void require_at_least(ArgumentReader& r, int number, const char* name, std::int6
                            ", it is " + std::to_string(value));
 }
 
+std::int32_t count(ArgumentReader& r, Input<Kind::count> input) {
+  return r.int32_scalar(input.spec->number, input.spec->name);
+}
+
+void require_at_least(ArgumentReader& r, Input<Kind::count> input, std::int64_t value, std::int64_t minimum,
+                      const char* why = "") {
+  require_at_least(r, input.spec->number, input.spec->name.data(), value, minimum, why);
+}
+
 // Sizes and stage boundaries, and the limits every later length depends on.
 void bind_sizes(ArgumentReader& r, CohortInputs& in) {
-  in.n_agents = r.int32_scalar(1, "n_agents");
-  in.n_periods = r.int32_scalar(2, "n_periods");
-  in.retirement_period = r.int32_scalar(3, "retirement_period");
-  in.final_column = r.int32_scalar(4, "final_column");
-  in.window_length = r.int32_scalar(5, "window_length");
-  in.late_drift_periods = r.int32_scalar(6, "late_drift_periods");
-  in.n_log_earnings = r.int32_scalar(7, "n_log_earnings");
-  in.n_assets = r.int32_scalar(8, "n_assets");
-  in.n_average_earnings = r.int32_scalar(9, "n_average_earnings");
-  in.n_housing = r.int32_scalar(77, "n_housing");
-  require_at_least(r, 1, "n_agents", in.n_agents, 0, "");
-  require_at_least(r, 2, "n_periods", in.n_periods, 1, "");
-  require_at_least(r, 7, "n_log_earnings", in.n_log_earnings, 2, " (the grids are interpolated)");
-  require_at_least(r, 8, "n_assets", in.n_assets, 2, " (the grid is interpolated)");
-  require_at_least(r, 9, "n_average_earnings", in.n_average_earnings, 2, " (the grid is interpolated)");
-  require_at_least(r, 77, "n_housing", in.n_housing, 1, "");
+  const Input<Kind::count> n_agents = "n_agents", n_periods = "n_periods", retirement_period = "retirement_period",
+                           final_column = "final_column", window_length = "window_length",
+                           n_log_earnings = "n_log_earnings", n_assets = "n_assets",
+                           n_average_earnings = "n_average_earnings", n_housing = "n_housing";
+  in.n_agents = count(r, n_agents);
+  in.n_periods = count(r, n_periods);
+  in.retirement_period = count(r, retirement_period);
+  in.final_column = count(r, final_column);
+  in.window_length = count(r, window_length);
+  in.late_drift_periods = count(r, "late_drift_periods");
+  in.n_log_earnings = count(r, n_log_earnings);
+  in.n_assets = count(r, n_assets);
+  in.n_average_earnings = count(r, n_average_earnings);
+  in.n_housing = count(r, n_housing);
+  require_at_least(r, n_agents, in.n_agents, 0);
+  require_at_least(r, n_periods, in.n_periods, 1);
+  require_at_least(r, n_log_earnings, in.n_log_earnings, 2, " (the grids are interpolated)");
+  require_at_least(r, n_assets, in.n_assets, 2, " (the grid is interpolated)");
+  require_at_least(r, n_average_earnings, in.n_average_earnings, 2, " (the grid is interpolated)");
+  require_at_least(r, n_housing, in.n_housing, 1);
   if (!r.ok()) return;
 
   const std::int64_t capacity = panel_agent_capacity * panel_period_capacity;
   if (in.n_agents * in.n_periods > capacity)
-    r.fail("tooLarge", "input 1 (n_agents) times input 2 (n_periods) is " + std::to_string(in.n_agents * in.n_periods) +
-                           "; the panel holds at most 65000 * 180 = " + std::to_string(capacity) + " agent-periods");
+    r.fail("tooLarge", n_agents.label() + " times " + n_periods.label() + " is " +
+                           std::to_string(in.n_agents * in.n_periods) + "; the panel holds at most 65000 * 180 = " +
+                           std::to_string(capacity) + " agent-periods");
   if (in.n_agents >= 1 && in.final_column < 1)
-    r.fail("badColumn", "input 4 (final_column) must be at least 1 (the retired column read in period T), it is " +
+    r.fail("badColumn", final_column.label() + " must be at least 1 (the retired column read in period T), it is " +
                             std::to_string(in.final_column));
   if (in.n_agents >= 1 && !stage_periods(in.retirement_period, in.window_length, in.n_periods).retirement_period.empty() &&
       in.window_length < 1)
-    r.fail("badColumn", "input 5 (window_length) must be at least 1 when the retirement period (input 3) is "
-                        "simulated: non-working agents read window column W there, it is " +
+    r.fail("badColumn", window_length.label() + " must be at least 1 when the retirement period (input " +
+                            std::to_string(retirement_period.spec->number) +
+                            ") is simulated: non-working agents read window column W there, it is " +
                             std::to_string(in.window_length));
+}
+
+// Option 'Panel', 'full' or 'packed': the shape of output 1.
+ModuleOption panel_option(bool& packed_panel) {
+  return {"Panel", [&packed_panel](ArgumentReader& r, const ArrayDescriptor& value, int number) {
+            if (is_text(value, "packed") || is_text(value, "full"))
+              packed_panel = is_text(value, "packed");
+            else
+              r.fail("badOption", "the value of option 'Panel' (input " + std::to_string(number) +
+                                      ") must be 'full' or 'packed'");
+          }};
 }
 
 }  // namespace
 
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          CohortInputs& in, CallOptions& options) {
+                                          CohortInputs& in, CohortOptions& options) {
   ArgumentReader r(module_name, inputs);
   r.expect_arity(n_inputs, n_outputs, requested_outputs);
   if (!r.ok()) return r.breach();
@@ -176,101 +322,93 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   if (!r.ok()) return r.breach();
 
   const ReadExtent x = read_extent(in);
-  Binder b(r, in);
-  const std::int64_t nA = in.n_assets, nE = in.n_average_earnings, nL = in.n_log_earnings, nH = in.n_housing;
-  const std::int64_t grid = x.grid_points;
-  const std::int64_t earnings_grid = x.to_retirement > 0 ? 1 : 0;
+  Binder b(r, in, x);
 
-  in.asset_upper_bound = r.double_scalar(10, "asset_upper_bound");
-  in.gross_return = r.double_scalar(11, "gross_return");
-  in.asset_lower_bound = r.double_scalar(12, "asset_lower_bound");
-  in.forced_exit_probability = b.by_period_pair(13, 15, "forced_exit_probability", x.before_retirement);
-  in.return_probability = b.by_period_pair(14, 16, "return_probability", x.before_retirement);
-  in.start_non_working_share = r.double_scalar(18, "start_non_working_share");
-  in.start_shock_probability = r.double_scalar(19, "start_shock_probability");
-  in.asset_grid = b.grid(20, "asset_grid", grid * nA);
-  in.average_earnings_grid = b.grid(21, "average_earnings_grid", grid * nE);
-  in.start_asset_weights_working = b.vector(22, "start_asset_weights_working", nA);
-  in.start_asset_weights_other = b.vector(23, "start_asset_weights_other", nA);
-  in.log_earnings_grid = {b.grid(24, "log_earnings_grid, shock state 0", earnings_grid * nL),
-                          b.grid(25, "log_earnings_grid, shock state 1", earnings_grid * nL)};
+  in.asset_upper_bound = b.scalar("asset_upper_bound");
+  in.gross_return = b.scalar("gross_return");
+  in.asset_lower_bound = b.scalar("asset_lower_bound");
+  in.forced_exit_probability = b.by_period_pair("forced_exit_probability");
+  in.return_probability = b.by_period_pair("return_probability");
+  in.start_non_working_share = b.scalar("start_non_working_share");
+  in.start_shock_probability = b.scalar("start_shock_probability");
+  in.asset_grid = b.grid("asset_grid");
+  in.average_earnings_grid = b.grid("average_earnings_grid");
+  in.start_asset_weights_working = b.vector("start_asset_weights_working");
+  in.start_asset_weights_other = b.vector("start_asset_weights_other");
+  in.log_earnings_grid = b.grid_pair("log_earnings_grid");
 
-  in.asset_policy_working = b.full_pair(26, 31, "asset_policy_working", x.to_retirement);
-  in.asset_policy_non_working = b.full_pair(27, 32, "asset_policy_non_working", x.before_retirement);
-  in.asset_policy_window = {b.full(28, "asset_policy_window, shock state 0", x.newly_non_working_columns),
-                            b.full(33, "asset_policy_window, shock state 1", x.window_columns)};
-  in.asset_policy_early_retired = b.reduced(29, "asset_policy_early_retired", x.early_retiree_columns);
-  in.asset_policy_retired = b.reduced(30, "asset_policy_retired", x.retired_columns);
-  in.continuation_choice = b.full_pair(34, 36, "continuation_choice", x.before_retirement);
-  in.stay_out_choice = b.full_pair(35, 37, "stay_out_choice", x.before_retirement);
-  in.exit_choice = b.full_pair(38, 39, "exit_choice", x.window_columns);
-  in.application_choice = b.full_pair(40, 41, "application_choice", x.window_columns);
+  in.asset_policy_working = b.full_pair("asset_policy_working");
+  in.asset_policy_non_working = b.full_pair("asset_policy_non_working");
+  in.asset_policy_window = b.full_pair("asset_policy_window");
+  in.asset_policy_early_retired = b.reduced("asset_policy_early_retired");
+  in.asset_policy_retired = b.reduced("asset_policy_retired");
+  in.continuation_choice = b.full_pair("continuation_choice");
+  in.stay_out_choice = b.full_pair("stay_out_choice");
+  in.exit_choice = b.full_pair("exit_choice");
+  in.application_choice = b.full_pair("application_choice");
 
-  in.tier1_amount_working = b.schedule_pair(42, 46, "tier1_amount_working", x.to_retirement);
-  in.tier1_amount_non_working = b.by_period(43, "tier1_amount_non_working", x.to_retirement);
-  in.transfer_amount_early_retired = b.schedule(44, "transfer_amount_early_retired", nE, x.early_retiree_columns);
-  in.transfer_amount_retired = b.schedule(45, "transfer_amount_retired", nE, x.retired_columns);
-  in.net_earnings_schedule = b.schedule_pair(47, 51, "net_earnings_schedule", x.to_retirement);
-  in.net_pension_early_retired = b.schedule(49, "net_pension_early_retired", nE, x.early_retiree_columns);
-  in.net_pension_retired = b.schedule(50, "net_pension_retired", nE, x.retired_columns);
-  in.gross_pension_retired = b.schedule(52, "gross_pension_retired", nE, x.retired_columns);
-  in.gross_pension_early_retired = b.schedule(53, "gross_pension_early_retired", nE, x.early_retiree_columns);
-  in.tier1_asset_limit = b.by_period(55, "tier1_asset_limit", x.all_periods);
-  in.survival_probability = b.by_period(57, "survival_probability", x.loop_periods);
-  // An L x 2 matrix: both components of every period up to L.
-  in.non_labour_income = {b.vector(58, "non_labour_income", x.to_retirement > 0 ? 2 * in.retirement_period : 0),
-                          in.retirement_period};
-  in.outlay = b.by_period(59, "outlay", x.all_periods);
-  in.transfer_eligibility = b.by_period(62, "transfer_eligibility", x.to_retirement);
-  in.award_probability = {r.double_scalar(66, "award_probability, shock state 0"),
-                          r.double_scalar(67, "award_probability, shock state 1")};
+  in.tier1_amount_working = b.schedule_pair("tier1_amount_working");
+  in.tier1_amount_non_working = b.by_period("tier1_amount_non_working");
+  in.transfer_amount_early_retired = b.schedule("transfer_amount_early_retired");
+  in.transfer_amount_retired = b.schedule("transfer_amount_retired");
+  in.net_earnings_schedule = b.schedule_pair("net_earnings");
+  in.net_pension_early_retired = b.schedule("net_pension_early_retired");
+  in.net_pension_retired = b.schedule("net_pension_retired");
+  in.gross_pension_retired = b.schedule("gross_pension_retired");
+  in.gross_pension_early_retired = b.schedule("gross_pension_early_retired");
+  in.tier1_asset_limit = b.by_period("tier1_asset_limit");
+  in.survival_probability = b.by_period("survival_probability");
+  in.non_labour_income = b.matrix("non_labour_income");
+  in.outlay = b.by_period("outlay");
+  in.transfer_eligibility = b.by_period("transfer_eligibility");
+  in.award_probability = b.scalar_pair("award_probability");
 
-  in.early_drift_working = r.double_scalar(68, "early_drift_working");
-  in.late_drift_working = r.double_scalar(69, "late_drift_working");
-  in.early_drift_other = r.double_scalar(70, "early_drift_other");
-  in.late_drift_other = r.double_scalar(71, "late_drift_other");
-  in.shock_shift = r.double_scalar(72, "shock_shift");
-  in.log_earnings_lower_bound = r.double_scalar(73, "log_earnings_lower_bound");
-  in.log_earnings_upper_bound = r.double_scalar(74, "log_earnings_upper_bound");
-  in.log_earnings_innovation = b.draws(75, "log_earnings_innovation", x.to_retirement);
-  in.housing_grid = b.grid(76, "housing_grid", grid * nH);
+  in.early_drift_working = b.scalar("early_drift_working");
+  in.late_drift_working = b.scalar("late_drift_working");
+  in.early_drift_other = b.scalar("early_drift_other");
+  in.late_drift_other = b.scalar("late_drift_other");
+  in.shock_shift = b.scalar("shock_shift");
+  in.log_earnings_lower_bound = b.scalar("log_earnings_lower_bound");
+  in.log_earnings_upper_bound = b.scalar("log_earnings_upper_bound");
+  in.log_earnings_innovation = b.draws("log_earnings_innovation");
+  in.housing_grid = b.grid("housing_grid");
 
-  in.housing_policy_working = b.full_pair(78, 83, "housing_policy_working", x.to_retirement);
-  in.housing_policy_non_working = b.full_pair(79, 84, "housing_policy_non_working", x.before_retirement);
-  in.housing_policy_window = {b.full(80, "housing_policy_window, shock state 0", x.newly_non_working_columns),
-                              b.full(85, "housing_policy_window, shock state 1", x.window_columns)};
-  in.housing_policy_early_retired = b.reduced(81, "housing_policy_early_retired", x.early_retiree_columns);
-  in.housing_policy_retired = b.reduced(82, "housing_policy_retired", x.retired_columns);
+  in.housing_policy_working = b.full_pair("housing_policy_working");
+  in.housing_policy_non_working = b.full_pair("housing_policy_non_working");
+  in.housing_policy_window = b.full_pair("housing_policy_window");
+  in.housing_policy_early_retired = b.reduced("housing_policy_early_retired");
+  in.housing_policy_retired = b.reduced("housing_policy_retired");
 
-  in.start_asset_draw = b.vector(86, "start_asset_draw", x.agents);
-  in.start_log_earnings = b.vector(87, "start_log_earnings", x.agents);
-  in.start_status_draw = b.vector(88, "start_status_draw", x.agents);
-  in.forced_exit_draw = b.draws(89, "forced_exit_draw", x.before_retirement);
-  in.return_draw = b.draws(90, "return_draw", x.before_retirement);
-  in.survival_draw = b.draws(91, "survival_draw", x.loop_periods);
-  in.award_draw = b.draws(92, "award_draw", x.window_periods);
-  in.shock_draw = b.draws(94, "shock_draw", x.to_retirement);
-  in.moving_cost = r.double_scalar(95, "moving_cost");
-  in.earnings_change_threshold = r.double_scalar(96, "earnings_change_threshold");
-  in.start_housing_weights_working = b.vector(97, "start_housing_weights_working", nH);
-  in.start_housing_weights_other = b.vector(98, "start_housing_weights_other", nH);
-  in.start_housing_draw = b.vector(99, "start_housing_draw", x.agents);
-  in.start_shock_draw = b.vector(100, "start_shock_draw", x.agents);
-  in.shock_exit_probability = b.by_period(101, "shock_exit_probability", x.to_retirement);
-  in.shock_entry_probability = b.by_period(102, "shock_entry_probability", x.to_retirement);
+  in.start_asset_draw = b.vector("start_asset_draw");
+  in.start_log_earnings = b.vector("start_log_earnings");
+  in.start_status_draw = b.vector("start_status_draw");
+  in.forced_exit_draw = b.draws("forced_exit_draw");
+  in.return_draw = b.draws("return_draw");
+  in.survival_draw = b.draws("survival_draw");
+  in.award_draw = b.draws("award_draw");
+  in.shock_draw = b.draws("shock_draw");
+  in.moving_cost = b.scalar("moving_cost");
+  in.earnings_change_threshold = b.scalar("earnings_change_threshold");
+  in.start_housing_weights_working = b.vector("start_housing_weights_working");
+  in.start_housing_weights_other = b.vector("start_housing_weights_other");
+  in.start_housing_draw = b.vector("start_housing_draw");
+  in.start_shock_draw = b.vector("start_shock_draw");
+  in.shock_exit_probability = b.by_period("shock_exit_probability");
+  in.shock_entry_probability = b.by_period("shock_entry_probability");
 
-  in.take_up_working = b.full_pair(103, 108, "take_up_working", x.to_retirement);
-  in.take_up_non_working = b.full_pair(104, 109, "take_up_non_working", x.before_retirement);
-  in.take_up_window = {b.full(105, "take_up_window, shock state 0", x.newly_non_working_columns),
-                       b.full(110, "take_up_window, shock state 1", x.window_columns)};
-  in.take_up_early_retired = b.reduced(106, "take_up_early_retired", x.early_retiree_columns);
-  in.take_up_retired = b.reduced(107, "take_up_retired", x.retired_columns);
-  in.working_income_limit = b.by_period(111, "working_income_limit", x.to_retirement);
-  in.pension_income_limit = b.by_period(112, "pension_income_limit", x.all_periods);
-  in.tier2_amount_working = b.schedule_pair(114, 115, "tier2_amount_working", x.to_retirement);
-  in.tier2_amount_non_working = b.by_period(116, "tier2_amount_non_working", x.to_retirement);
-  in.tier2_asset_limit = r.double_scalar(117, "tier2_asset_limit");
-  options = r.options(n_inputs, true);
+  in.take_up_working = b.full_pair("take_up_working");
+  in.take_up_non_working = b.full_pair("take_up_non_working");
+  in.take_up_window = b.full_pair("take_up_window");
+  in.take_up_early_retired = b.reduced("take_up_early_retired");
+  in.take_up_retired = b.reduced("take_up_retired");
+  in.working_income_limit = b.by_period("working_income_limit");
+  in.pension_income_limit = b.by_period("pension_income_limit");
+  in.tier2_amount_working = b.schedule_pair("tier2_amount_working");
+  in.tier2_amount_non_working = b.by_period("tier2_amount_non_working");
+  in.tier2_asset_limit = b.scalar("tier2_asset_limit");
+  const ModuleOption panel = panel_option(options.packed_panel);
+  const CallOptions shared = r.options(n_inputs, false, &panel);
+  options.threads = shared.threads;
   return r.breach();
 }
 

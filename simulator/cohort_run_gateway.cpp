@@ -13,7 +13,7 @@ std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrh
   using namespace lifecycle;
   const std::vector<ArrayDescriptor> descriptors = mex::describe_inputs(nrhs, prhs);
   cohort::CohortInputs inputs;
-  CallOptions options;
+  cohort::CohortOptions options;
   if (std::optional<ContractBreach> breach = cohort::bind_inputs(descriptors, nlhs, inputs, options)) return breach;
 
   // By default the panel's dimensions are fixed whatever the call (callers rely on them); on

@@ -15,7 +15,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
                           .utility_scale = 11, .housing_grid = 12, .n_housing = 13, .alpha = 14,
                           .housing_shift = 15, .moving_cost = 16, .bracket_index = 17, .bracket_weight = 18},
                          n_slices);
-  options = reader.options(n_inputs, false, true);
+  options = reader.options(n_inputs, true);
   return reader.breach();
 }
 

@@ -22,7 +22,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   for (std::size_t k = 0; k < slices.size(); ++k)
     require_threshold(reader, 4, "threshold", slices[k].threshold, 0, "0", slices[k].problem.n_choice, "n_choice",
                       slice_note(k, slices.size()));
-  options = reader.options(n_inputs, false, true);
+  options = reader.options(n_inputs, true);
   return reader.breach();
 }
 

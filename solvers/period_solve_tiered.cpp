@@ -29,7 +29,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
     require_threshold(reader, 4, "threshold_low", in.threshold_low, 0, "0", in.threshold_high, "threshold_high",
                       of_slice);
   }
-  options = reader.options(n_inputs, false, true);
+  options = reader.options(n_inputs, true);
   return reader.breach();
 }
 

@@ -98,38 +98,45 @@ TEST(ArgumentReader, ReadsNameValueOptionsAfterTheTableInputs) {
   const std::vector<double> table_input{1.0};
   struct Case {
     std::vector<ArrayDescriptor> options;
-    bool packed_allowed;
+    bool module_option;    // the module reads an option 'Mode' of its own
     std::int64_t threads;  // 0: a badOption breach is expected
-    bool packed;
+    const char* mode;      // the value of 'Mode' the module was handed
   };
   const Case cases[] = {
-      {{}, false, 1, false},
-      {{text("Threads"), doubles(eight)}, false, 8, false},
-      {{text("threads"), int32s(three)}, false, 3, false},
-      {{text("Threads"), doubles(half)}, false, 0, false},
-      {{text("Threads"), doubles(zero)}, false, 0, false},
-      {{text("Threads"), doubles(many)}, false, 0, false},
-      {{text("Threads"), text("8")}, false, 0, false},
-      {{text("Thread"), doubles(eight)}, false, 0, false},
-      {{doubles(eight), doubles(eight)}, false, 0, false},
-      {{text("Panel"), text("packed")}, false, 0, false},
-      {{text("Panel"), text("packed"), text("Threads"), int32s(three)}, true, 3, true},
-      {{text("Panel"), text("full")}, true, 1, false},
-      {{text("Panel"), text("tiny")}, true, 0, false},
+      {{}, false, 1, ""},
+      {{text("Threads"), doubles(eight)}, false, 8, ""},
+      {{text("threads"), int32s(three)}, false, 3, ""},
+      {{text("Threads"), doubles(half)}, false, 0, ""},
+      {{text("Threads"), doubles(zero)}, false, 0, ""},
+      {{text("Threads"), doubles(many)}, false, 0, ""},
+      {{text("Threads"), text("8")}, false, 0, ""},
+      {{text("Thread"), doubles(eight)}, false, 0, ""},
+      {{doubles(eight), doubles(eight)}, false, 0, ""},
+      {{text("Mode"), text("fast")}, false, 0, ""},
+      {{text("mode"), text("fast"), text("Threads"), int32s(three)}, true, 3, "fast"},
+      {{text("Mode"), doubles(eight)}, true, 0, ""},
   };
   for (const Case& c : cases) {
     std::vector<ArrayDescriptor> inputs{doubles(table_input)};
     inputs.insert(inputs.end(), c.options.begin(), c.options.end());
     ArgumentReader reader("mod", inputs);
     reader.expect_arity(1, 1, 1);
-    const CallOptions options = reader.options(1, c.packed_allowed);
+    std::string mode;
+    const ModuleOption mode_option{"Mode", [&mode](ArgumentReader& r, const ArrayDescriptor& value, int number) {
+                                     EXPECT_EQ(number, 3);
+                                     if (value.element == ElementClass::text)
+                                       mode = value.text;
+                                     else
+                                       r.fail("badOption", "not a text");
+                                   }};
+    const CallOptions options = reader.options(1, false, c.module_option ? &mode_option : nullptr);
     if (c.threads == 0) {
       ASSERT_TRUE(reader.breach());
       EXPECT_EQ(reader.breach()->identifier, "mod:badOption");
     } else {
       ASSERT_TRUE(reader.ok()) << reader.breach()->message;
       EXPECT_EQ(options.threads, c.threads);
-      EXPECT_EQ(options.packed_panel, c.packed);
+      EXPECT_EQ(mode, c.mode);
     }
   }
   // A name without its value leaves an odd number of trailing inputs.

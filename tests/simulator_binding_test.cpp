@@ -12,9 +12,8 @@
 namespace lifecycle::test_support {
 namespace {
 
-constexpr int unread_inputs[] = {17, 48, 54, 56, 60, 61, 63, 64, 65, 93, 113};
-
-constexpr int scalar_inputs[] = {10, 11, 12, 18, 19, 66, 67, 68, 69, 70, 71, 72, 73, 74, 95, 96, 117};
+using cohort::CohortInput;
+using cohort::interface_table;
 
 struct BreachCase {
   const char* what;
@@ -33,37 +32,37 @@ TEST(CohortBinding, ReportsEachBreachWithItsIdentifierAndInput) {
       {"a trailing pair that names no option", [](CohortCall&) {}, 2, "cohort_run:badOption", "input 118 must name an option",
        119},
       {"three outputs", [](CohortCall&) {}, 3, "cohort_run:nlhs", "cohort_run returns at most 2 outputs"},
-      {"empty count", [](CohortCall& c) { c.counts[1].clear(); }, 2, "cohort_run:notScalar",
+      {"empty count", [](CohortCall& c) { c.count("n_agents").clear(); }, 2, "cohort_run:notScalar",
        "input 1 (n_agents) must be a real int32 scalar"},
-      {"negative N", [](CohortCall& c) { c.counts[1] = {-1}; }, 2, "cohort_run:badCount",
+      {"negative N", [](CohortCall& c) { c.count("n_agents") = {-1}; }, 2, "cohort_run:badCount",
        "input 1 (n_agents) must be at least 0"},
-      {"T = 0", [](CohortCall& c) { c.counts[2] = {0}; }, 2, "cohort_run:badCount",
+      {"T = 0", [](CohortCall& c) { c.count("n_periods") = {0}; }, 2, "cohort_run:badCount",
        "input 2 (n_periods) must be at least 1"},
-      {"one log-earnings point", [](CohortCall& c) { c.counts[7] = {1}; }, 2, "cohort_run:badCount",
+      {"one log-earnings point", [](CohortCall& c) { c.count("n_log_earnings") = {1}; }, 2, "cohort_run:badCount",
        "input 7 (n_log_earnings) must be at least 2"},
-      {"one asset point", [](CohortCall& c) { c.counts[8] = {1}; }, 2, "cohort_run:badCount",
+      {"one asset point", [](CohortCall& c) { c.count("n_assets") = {1}; }, 2, "cohort_run:badCount",
        "input 8 (n_assets) must be at least 2"},
-      {"one average-earnings point", [](CohortCall& c) { c.counts[9] = {1}; }, 2, "cohort_run:badCount",
+      {"one average-earnings point", [](CohortCall& c) { c.count("n_average_earnings") = {1}; }, 2, "cohort_run:badCount",
        "input 9 (n_average_earnings) must be at least 2"},
-      {"no housing", [](CohortCall& c) { c.counts[77] = {0}; }, 2, "cohort_run:badCount",
+      {"no housing", [](CohortCall& c) { c.count("n_housing") = {0}; }, 2, "cohort_run:badCount",
        "input 77 (n_housing) must be at least 1"},
-      {"panel overflow", [](CohortCall& c) { c.counts[1] = {65001}; c.counts[2] = {180}; }, 2,
+      {"panel overflow", [](CohortCall& c) { c.count("n_agents") = {65001}; c.count("n_periods") = {180}; }, 2,
        "cohort_run:tooLarge", "input 1 (n_agents) times input 2 (n_periods) is 11700180"},
-      {"q = 0", [](CohortCall& c) { c.counts[4] = {0}; }, 2, "cohort_run:badColumn",
+      {"q = 0", [](CohortCall& c) { c.count("final_column") = {0}; }, 2, "cohort_run:badColumn",
        "input 4 (final_column) must be at least 1"},
-      {"W = 0 with a retirement period", [](CohortCall& c) { c.counts[5] = {0}; }, 2, "cohort_run:badColumn",
+      {"W = 0 with a retirement period", [](CohortCall& c) { c.count("window_length") = {0}; }, 2, "cohort_run:badColumn",
        "input 5 (window_length) must be at least 1"},
-      {"asset grid descending", [](CohortCall& c) { c[20] = {0, 200, 100}; }, 2, "cohort_run:notAscending",
+      {"asset grid descending", [](CohortCall& c) { c["asset_grid"] = {0, 200, 100}; }, 2, "cohort_run:notAscending",
        "input 20 (asset_grid) must be ascending"},
-      {"NaN in the housing grid", [](CohortCall& c) { c[76][1] = std::nan(""); }, 2, "cohort_run:notAscending",
+      {"NaN in the housing grid", [](CohortCall& c) { c["housing_grid"][1] = std::nan(""); }, 2, "cohort_run:notAscending",
        "input 76 (housing_grid) must be ascending"},
-      {"short survival vector", [](CohortCall& c) { c[57].resize(3); }, 2, "cohort_run:tooShort",
+      {"short survival vector", [](CohortCall& c) { c["survival_probability"].resize(3); }, 2, "cohort_run:tooShort",
        "input 57 (survival_probability) must be a real double array of at least 4 elements, it has 3"},
-      {"short table of shock state 1", [](CohortCall& c) { c[31].resize(10); }, 2, "cohort_run:tooShort",
-       "input 31 (asset_policy_working, shock state 1) must be a real double array of at least 72 elements"},
-      {"two-element scalar", [](CohortCall& c) { c[11] = {1.0, 1.0}; }, 2, "cohort_run:notScalar",
+      {"short table of shock state 1", [](CohortCall& c) { c["asset_policy_working_shock1"].resize(10); }, 2, "cohort_run:tooShort",
+       "input 31 (asset_policy_working_shock1) must be a real double array of at least 72 elements"},
+      {"two-element scalar", [](CohortCall& c) { c["gross_return"] = {1.0, 1.0}; }, 2, "cohort_run:notScalar",
        "input 11 (gross_return) must be a real double scalar"},
-      {"empty scalar", [](CohortCall& c) { c[117].clear(); }, 2, "cohort_run:notScalar",
+      {"empty scalar", [](CohortCall& c) { c["tier2_asset_limit"].clear(); }, 2, "cohort_run:notScalar",
        "input 117 (tier2_asset_limit) must be a real double scalar"},
   };
   for (const BreachCase& bc : cases) {
@@ -93,29 +92,32 @@ TEST(CohortBinding, ReadsThePanelAndThreadsOptionsAfterTheTable) {
   d.push_back(text("Threads"));
   d.push_back({ElementClass::real_double, 1, &four, {}});
   cohort::CohortInputs in;
-  CallOptions options;
+  cohort::CohortOptions options;
   ASSERT_FALSE(cohort::bind_inputs(d, 2, in, options));
   EXPECT_TRUE(options.packed_panel);
   EXPECT_EQ(options.threads, 4);
   d[118] = text("flat");
   EXPECT_EQ(CohortCall::bind(d)->identifier, "cohort_run:badOption");
+  EXPECT_EQ(CohortCall::bind(d)->message, "the value of option 'Panel' (input 119) must be 'full' or 'packed'");
+  d[117] = text("Slices");
+  EXPECT_EQ(CohortCall::bind(d)->message.rfind("input 118 must name an option: 'Threads' or 'Panel' (", 0), 0u);
 }
 
 TEST(CohortBinding, ChecksTheClassOfEveryReadInputAndNoneOfTheUnreadOnes) {
   const CohortShape shape{.N = 2, .T = 4, .L = 2, .q = 1, .W = 1};
   const CohortCall c = plain_cohort(shape);
   const std::vector<ArrayDescriptor> good = c.descriptors();
-  for (int k = 1; k <= cohort::n_inputs; ++k) {
+  for (const CohortInput& input : interface_table.inputs) {
     std::vector<ArrayDescriptor> d = good;
-    d[k - 1].element = ElementClass::other;
+    d[input.number - 1].element = ElementClass::other;
     const std::optional<ContractBreach> breach = CohortCall::bind(d);
-    const bool unread = std::find(std::begin(unread_inputs), std::end(unread_inputs), k) != std::end(unread_inputs);
-    if (unread) {
-      EXPECT_FALSE(breach) << "input " << k;
+    if (!input.read) {
+      EXPECT_FALSE(breach) << input.name;
     } else {
-      ASSERT_TRUE(breach) << "input " << k;
+      ASSERT_TRUE(breach) << input.name;
       EXPECT_EQ(breach->identifier, "cohort_run:badClass");
-      EXPECT_EQ(breach->message.rfind("input " + std::to_string(k) + " (", 0), 0u) << breach->message;
+      EXPECT_EQ(breach->message.rfind(ArgumentReader::label(input.number, input.name) + " must be", 0), 0u)
+          << breach->message;
     }
   }
 }
@@ -124,13 +126,18 @@ TEST(CohortBinding, UnreadInputsMayHoldAnythingWithoutEffect) {
   const CohortShape shape{.N = 6, .T = 7, .L = 5, .q = 2, .W = 3, .S = 1};
   const CohortCall plain = synthetic_cohort(shape, 3);
   CohortCall odd = plain;
-  for (int k : unread_inputs) odd[k] = std::vector<double>(k, std::nan(""));
+  std::vector<int> unread;
+  for (const CohortInput& input : interface_table.inputs)
+    if (!input.read) unread.push_back(input.number);
+  ASSERT_GE(unread.size(), 2u);
+  for (const int k : unread) odd.real[k] = std::vector<double>(k, std::nan(""));
   std::vector<ArrayDescriptor> d = odd.descriptors();
+  // One unread input of another class, one without anything.
   const std::vector<std::int32_t> count{7};
-  d[16] = {ElementClass::real_int32, 1, count.data(), {}};
-  d[92] = ArrayDescriptor{};
+  d[unread.front() - 1] = {ElementClass::real_int32, 1, count.data(), {}};
+  d[unread.back() - 1] = ArrayDescriptor{};
   cohort::CohortInputs in;
-  CallOptions options;
+  cohort::CohortOptions options;
   ASSERT_FALSE(cohort::bind_inputs(d, 2, in, options));
   const CohortResult expected = run(plain);
   std::vector<double> panel(expected.panel.size());
@@ -146,8 +153,9 @@ bool accepted(const std::vector<ArrayDescriptor>& d) { return !CohortCall::bind(
 std::vector<std::int64_t> shortest_accepted(const CohortCall& call) {
   const std::vector<ArrayDescriptor> given = call.descriptors();
   std::vector<std::int64_t> shortest(cohort::n_inputs + 1, 0);
-  for (int k = 1; k <= cohort::n_inputs; ++k) {
-    if (is_int32_input(k)) continue;
+  for (const CohortInput& input : interface_table.inputs) {
+    if (is_int32_input(input)) continue;
+    const int k = input.number;
     std::vector<ArrayDescriptor> d = given;
     std::int64_t lo = 0, hi = d[k - 1].count;  // hi is accepted
     while (lo < hi) {
@@ -183,16 +191,20 @@ TEST(CohortBinding, ShortestAcceptedInputsSufficeAndOneElementLessIsRejected) {
     ASSERT_FALSE(call.check()) << what;
     const std::vector<std::int64_t> shortest = shortest_accepted(call);
     CohortCall trimmed = call;
-    for (int k = 1; k <= cohort::n_inputs; ++k) {
-      if (is_int32_input(k)) continue;
+    for (const CohortInput& input : interface_table.inputs) {
+      if (is_int32_input(input)) continue;
+      const int k = input.number;
       // Exactly sized copies, so that a read past the end is a heap overflow under the sanitizers.
-      trimmed[k] = std::vector<double>(call.real[k].begin(), call.real[k].begin() + shortest[k]);
+      trimmed[input] = std::vector<double>(call[input].begin(), call[input].begin() + shortest[k]);
       if (shortest[k] == 0) continue;
       std::vector<ArrayDescriptor> d = call.descriptors();
       d[k - 1].count = shortest[k] - 1;
       const std::optional<ContractBreach> breach = CohortCall::bind(d);
-      ASSERT_TRUE(breach) << what << ", input " << k;
-      EXPECT_EQ(breach->message.rfind("input " + std::to_string(k) + " (", 0), 0u) << what << ": " << breach->message;
+      ASSERT_TRUE(breach) << what << ", " << input.name;
+      EXPECT_EQ(breach->identifier, input.rule == cohort::Rule::scalar ? "cohort_run:notScalar" : "cohort_run:tooShort")
+          << what << ": " << breach->message;
+      EXPECT_EQ(breach->message.rfind(ArgumentReader::label(k, input.name) + " must", 0), 0u)
+          << what << ": " << breach->message;
     }
     const CohortResult full = run(call);
     const CohortResult minimal = run(trimmed);
@@ -201,27 +213,53 @@ TEST(CohortBinding, ShortestAcceptedInputsSufficeAndOneElementLessIsRejected) {
   }
 }
 
+using Names = std::initializer_list<InputName>;
+
+const Names period_tables = {
+    "asset_policy_working_shock0",    "asset_policy_working_shock1",    "asset_policy_non_working_shock0",
+    "asset_policy_non_working_shock1", "continuation_choice_shock0",    "continuation_choice_shock1",
+    "stay_out_choice_shock0",         "stay_out_choice_shock1",         "housing_policy_working_shock0",
+    "housing_policy_working_shock1",  "housing_policy_non_working_shock0", "housing_policy_non_working_shock1",
+    "take_up_working_shock0",         "take_up_working_shock1",         "take_up_non_working_shock0",
+    "take_up_non_working_shock1"};
+const Names window_tables = {"asset_policy_window_shock0",   "asset_policy_window_shock1", "exit_choice_shock0",
+                             "exit_choice_shock1",           "application_choice_shock0",  "application_choice_shock1",
+                             "housing_policy_window_shock0", "housing_policy_window_shock1", "take_up_window_shock0",
+                             "take_up_window_shock1"};
+const Names retired_tables = {"asset_policy_retired", "housing_policy_retired", "take_up_retired"};
+
+// Every named input's shortest accepted length is `expected`.
+void expect_shortest(const std::vector<std::int64_t>& shortest, Names inputs, std::int64_t expected) {
+  for (const InputName input : inputs) EXPECT_EQ(shortest[input.number()], expected) << input.spec->name;
+}
+
 TEST(CohortBinding, DemandsNoInputAStageThatDoesNotRunWouldRead) {
   const auto shortest_of = [](const CohortShape& shape) { return shortest_accepted(synthetic_cohort(shape, 5)); };
   {
     // Without agents only the starting weights are read (the running sums over them are formed).
     const std::vector<std::int64_t> s = shortest_of(stage_shapes.back().second);
-    for (int k = 1; k <= cohort::n_inputs; ++k) {
-      if (is_int32_input(k)) continue;
-      const bool scalar = std::find(std::begin(scalar_inputs), std::end(scalar_inputs), k) != std::end(scalar_inputs);
-      const std::int64_t weights = k == 22 || k == 23 ? 3 : k == 97 || k == 98 ? 2 : 0;
-      EXPECT_EQ(s[k], scalar ? 1 : weights) << "input " << k;
+    for (const CohortInput& input : interface_table.inputs) {
+      const cohort::Rule rule = input.rule;
+      if (rule == cohort::Rule::count || rule == cohort::Rule::asset_weights || rule == cohort::Rule::housing_weights)
+        continue;
+      EXPECT_EQ(s[input.number], rule == cohort::Rule::scalar ? 1 : 0) << input.name;
     }
+    expect_shortest(s, {"start_asset_weights_working", "start_asset_weights_other"}, 3);
+    expect_shortest(s, {"start_housing_weights_working", "start_housing_weights_other"}, 2);
   }
   {
     // T = 1: only the starting state and the final pass's retired column q and period-1 limits.
     const CohortShape shape{.N = 4, .T = 1, .L = 3, .q = 2, .W = 2, .nL = 2, .nA = 3, .nE = 2, .nH = 2};
     const std::vector<std::int64_t> s = shortest_of(shape);
-    for (int k : period_tables) EXPECT_EQ(s[k], 0) << "input " << k;
-    for (int k : window_tables) EXPECT_EQ(s[k], 0) << "input " << k;
-    for (int k : {24, 25, 57, 58, 75, 89, 90, 91, 92, 94}) EXPECT_EQ(s[k], 0) << "input " << k;
-    for (int k : retired_tables) EXPECT_EQ(s[k], 2 * (3 * 2 * 2)) << "input " << k;  // columns 1 .. q
-    for (int k : {55, 59, 112}) EXPECT_EQ(s[k], 1) << "input " << k;
+    expect_shortest(s, period_tables, 0);
+    expect_shortest(s, window_tables, 0);
+    expect_shortest(s,
+                    {"log_earnings_grid_shock0", "log_earnings_grid_shock1", "survival_probability",
+                     "non_labour_income", "log_earnings_innovation", "forced_exit_draw", "return_draw",
+                     "survival_draw", "award_draw", "shock_draw"},
+                    0);
+    expect_shortest(s, retired_tables, 2 * (3 * 2 * 2));  // columns 1 .. q
+    expect_shortest(s, {"tier1_asset_limit", "outlay", "pension_income_limit"}, 1);
   }
   {
     // L = 4, T = 9, W = 1: no window period, so no exit, application or award input; non-working
@@ -229,15 +267,28 @@ TEST(CohortBinding, DemandsNoInputAStageThatDoesNotRunWouldRead) {
     const CohortShape shape{.N = 4, .T = 9, .L = 4, .q = 2, .W = 1, .nL = 2, .nA = 3, .nE = 2, .nH = 2};
     const std::vector<std::int64_t> s = shortest_of(shape);
     const std::int64_t block = 3 * 2 * 2 * 2;
-    for (int k : {38, 39, 40, 41, 33, 85, 110, 92}) EXPECT_EQ(s[k], 0) << "input " << k;
-    for (int k : {28, 80, 105}) EXPECT_EQ(s[k], block) << "input " << k;
-    for (int k : {29, 81, 106, 44, 49, 53}) EXPECT_EQ(s[k], 0) << "input " << k;
-    for (int k : {26, 78, 103}) EXPECT_EQ(s[k], 4 * block) << "input " << k;  // periods up to L
-    for (int k : {27, 34, 35, 79, 104}) EXPECT_EQ(s[k], 3 * block) << "input " << k;  // periods before L
-    for (int k : retired_tables) EXPECT_EQ(s[k], 4 * (3 * 2 * 2)) << "input " << k;  // T - 1 - L = 4 >= q
-    EXPECT_EQ(s[58], 8);
-    EXPECT_EQ(s[91], 4 * 8);
-    EXPECT_EQ(s[75], 4 * 4);
+    expect_shortest(s,
+                    {"exit_choice_shock0", "exit_choice_shock1", "application_choice_shock0",
+                     "application_choice_shock1", "asset_policy_window_shock1", "housing_policy_window_shock1",
+                     "take_up_window_shock1", "award_draw"},
+                    0);
+    expect_shortest(s, {"asset_policy_window_shock0", "housing_policy_window_shock0", "take_up_window_shock0"}, block);
+    expect_shortest(s,
+                    {"asset_policy_early_retired", "housing_policy_early_retired", "take_up_early_retired",
+                     "transfer_amount_early_retired", "net_pension_early_retired", "gross_pension_early_retired"},
+                    0);
+    // Periods up to L.
+    expect_shortest(s, {"asset_policy_working_shock0", "housing_policy_working_shock0", "take_up_working_shock0"},
+                    4 * block);
+    // Periods before L.
+    expect_shortest(s,
+                    {"asset_policy_non_working_shock0", "continuation_choice_shock0", "stay_out_choice_shock0",
+                     "housing_policy_non_working_shock0", "take_up_non_working_shock0"},
+                    3 * block);
+    expect_shortest(s, retired_tables, 4 * (3 * 2 * 2));  // T - 1 - L = 4 >= q
+    expect_shortest(s, {"non_labour_income"}, 8);
+    expect_shortest(s, {"survival_draw"}, 4 * 8);
+    expect_shortest(s, {"log_earnings_innovation"}, 4 * 4);
   }
 }
 

@@ -16,8 +16,8 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(HousingIndex, LandsOnTheHousingValueAtOrUpToOneBelowIt) {
   CohortCall c = plain_cohort({.nH = 3});
-  c[76] = {10, 20, 30};
-  c[97] = c[98] = {1, 0, 0};
+  c["housing_grid"] = {10, 20, 30};
+  c["start_housing_weights_working"] = c["start_housing_weights_other"] = {1, 0, 0};
   const CohortInputs in = c.inputs();
   const struct {
     double value;
@@ -37,18 +37,18 @@ constexpr std::int64_t own_housing = 1, own_column = 2;
 
 CohortCall lookup_call(const std::function<double(std::int64_t, std::int64_t, std::int64_t)>& housing) {
   CohortCall c = plain_cohort(lookup_shape);
-  c[21] = {0, 100, 200};
-  c[76] = {1, 41};
+  c["average_earnings_grid"] = {0, 100, 200};
+  c["housing_grid"] = {1, 41};
   const auto only_own_block = [](auto f) {
     return [f](std::int64_t i1, std::int64_t i2, std::int64_t i3, std::int64_t j, std::int64_t p) {
       return j == own_housing && p == own_column ? f(i1, i2, i3) : nan;
     };
   };
   const auto assets = [](std::int64_t i1, std::int64_t i2, std::int64_t i3) { return 1000.0 * i1 + 100.0 * i2 + 10.0 * i3 + 1; };
-  c[26] = full_table(lookup_shape, 3, only_own_block(assets));
-  c[78] = full_table(lookup_shape, 3, only_own_block(housing));
-  c[30] = reduced_table(lookup_shape, 3, only_own_block(assets));
-  c[82] = reduced_table(lookup_shape, 3, only_own_block(housing));
+  c["asset_policy_working_shock0"] = full_table(lookup_shape, 3, only_own_block(assets));
+  c["housing_policy_working_shock0"] = full_table(lookup_shape, 3, only_own_block(housing));
+  c["asset_policy_retired"] = reduced_table(lookup_shape, 3, only_own_block(assets));
+  c["housing_policy_retired"] = reduced_table(lookup_shape, 3, only_own_block(housing));
   return c;
 }
 
@@ -111,10 +111,10 @@ TEST(LookupChoices2d, ReplacesAssetsByTheirNodeThenReadsTheNodes) {
 
 TEST(WriteNextState, BoundsAssetsUpperFirstAndChargesTheMovingCostForAnyMove) {
   CohortCall c = plain_cohort({.N = 1, .T = 2});
-  c[76] = {1, 41};
-  c[10] = {100.0};
-  c[12] = {5.0};
-  c[95] = {2.5};
+  c["housing_grid"] = {1, 41};
+  c["asset_upper_bound"] = {100.0};
+  c["asset_lower_bound"] = {5.0};
+  c["moving_cost"] = {2.5};
   {
     AgentHarness h(c);
     const AgentPeriod ap = h.agent(0, 1);
@@ -134,7 +134,7 @@ TEST(WriteNextState, BoundsAssetsUpperFirstAndChargesTheMovingCostForAnyMove) {
     EXPECT_EQ(write_next_state(ap, 10, 0), 2.5);  // a cheaper house costs the same
   }
   // With the lower bound above the upper one the lower bound wins: it is applied last.
-  c[12] = {120.0};
+  c["asset_lower_bound"] = {120.0};
   AgentHarness h(c);
   write_next_state(h.agent(0, 1), 110.0, 0);
   EXPECT_EQ(h.agent(0, 1).next(Variable::assets), 120.0);
@@ -163,9 +163,9 @@ TEST(AssetLimitSnap, CountsAChoiceJustAboveTheLimitAsTheLimitWhenItsNodesLieBelo
   };
   for (const auto& k : cases) {
     CohortCall c = plain_cohort(lookup_shape);
-    c[21] = {0, 100, 200};
-    c[26] = full_table(lookup_shape, 3, k.assets);
-    c[30] = reduced_table(lookup_shape, 3, k.assets);
+    c["average_earnings_grid"] = {0, 100, 200};
+    c["asset_policy_working_shock0"] = full_table(lookup_shape, 3, k.assets);
+    c["asset_policy_retired"] = reduced_table(lookup_shape, 3, k.assets);
     const CohortInputs in = c.inputs();
     const double full = asset_limit_snap(in, k.A, 30.0, in.asset_policy_working[0], 1, 0,
                                          FullState{in.log_earnings_grid[0], 50.0, 150.0, 2.5});
@@ -210,11 +210,11 @@ TEST(SettleBudget, PicksTheTierAndWritesEachTiersConsumptionInItsOwnOrder) {
       const double a = draw_value(), h = draw_value(), a1 = draw_value(), h1 = draw_value();
       const double b1 = draw_value(), b2 = draw_value();
       CohortCall c = plain_cohort({.N = 1, .T = 2, .L = 3});
-      c[11] = {R};
-      c[59] = {o, o};
-      c[55] = {30.0, 30.0};
-      c[117] = {60.0};
-      c[103] = full_table(c.shape, 2, constant(k.take_up));
+      c["gross_return"] = {R};
+      c["outlay"] = {o, o};
+      c["tier1_asset_limit"] = {30.0, 30.0};
+      c["tier2_asset_limit"] = {60.0};
+      c["take_up_working_shock0"] = full_table(c.shape, 2, constant(k.take_up));
       AgentHarness harness(c);
       const AgentPeriod ap = harness.agent(0, 1);
       ap.now(Variable::assets) = a;
@@ -237,8 +237,8 @@ TEST(SettleBudget, PicksTheTierAndWritesEachTiersConsumptionInItsOwnOrder) {
 
 TEST(TestedAssets, FlagsThePassedIncomeTestAndSnapsOnlyThen) {
   CohortCall c = plain_cohort({.N = 1, .T = 2});
-  c[55] = {30.0, 30.0};
-  c[26] = full_table(c.shape, 2, constant(35.0));
+  c["tier1_asset_limit"] = {30.0, 30.0};
+  c["asset_policy_working_shock0"] = full_table(c.shape, 2, constant(35.0));
   AgentHarness h(c);
   const AgentPeriod ap = h.agent(0, 1);
   const FullState x{h.in.log_earnings_grid[0], 0.0, 0.0, 0.0};
@@ -250,8 +250,8 @@ TEST(TestedAssets, FlagsThePassedIncomeTestAndSnapsOnlyThen) {
 
 TEST(SurvivalStep, ADrawEqualToTheProbabilitySurvivesALargerOneClearsTheNextRow) {
   CohortCall c = plain_cohort({.N = 2, .T = 2});
-  c[57] = {0.75, 0.75};
-  c[91] = {0.75, 0.7500001, 0.0, 0.0};
+  c["survival_probability"] = {0.75, 0.75};
+  c["survival_draw"] = {0.75, 0.7500001, 0.0, 0.0};
   AgentHarness h(c);
   for (std::int64_t i = 0; i < 2; ++i) {
     const AgentPeriod ap = h.agent(i, 1);

@@ -156,9 +156,9 @@ TEST(CohortRun, ClearsOutputOneBeyondThePackedPanelAndNothingElse) {
 // status, added agents first within a period (or, with agent_major, periods first within an agent).
 std::array<double, 5> sums_from_panel(const CohortCall& c, const CohortResult& r, bool agent_major) {
   const CohortShape s = c.shape;
-  const auto gross_pension = [&](int input, std::int64_t column, double e) {
-    const std::vector<double>& schedule = c.real[input];
-    return interp_linear(c.real[21],
+  const auto gross_pension = [&](InputName input, std::int64_t column, double e) {
+    const std::vector<double>& schedule = c[input];
+    return interp_linear(c["average_earnings_grid"],
                          std::span<const double>(schedule).subspan(static_cast<std::size_t>((column - 1) * s.nE), s.nE), e);
   };
   std::array<double, 5> sums{};
@@ -169,19 +169,19 @@ std::array<double, 5> sums_from_panel(const CohortCall& c, const CohortResult& r
     const double income = r.at(Variable::income, i, t);
     add(Sum::transfers, r.at(Variable::transfer, i, t));
     if (t == s.T) {
-      add(Sum::gross_minus_net, gross_pension(52, s.q, e) - income);
+      add(Sum::gross_minus_net, gross_pension("gross_pension_retired", s.q, e) - income);
       return;
     }
     if (t > s.L) {
-      const double gross = gross_pension(52, t - s.L, e);
+      const double gross = gross_pension("gross_pension_retired", t - s.L, e);
       add(Sum::gross_minus_net, gross - income);
       add(Sum::retired_pensions, gross);
     } else if (status == 1.0) {
       add(Sum::gross_minus_net, std::exp(r.at(Variable::log_earnings, i, t)) - income);
     } else if (status == 2.0 || status == 3.0) {
-      add(Sum::non_labour_income, c.real[58][t - 1]);
+      add(Sum::non_labour_income, c["non_labour_income"][t - 1]);
     } else {
-      const double gross = gross_pension(53, t - (s.L - s.W), e);
+      const double gross = gross_pension("gross_pension_early_retired", t - (s.L - s.W), e);
       add(Sum::gross_minus_net, gross - income);
       add(Sum::early_retiree_pensions, gross);
     }

@@ -24,17 +24,17 @@ CohortResult run_with(const CohortShape& shape, const std::function<void(CohortC
 
 TEST(Initialisation, DrawsStatusAssetsHousingAndShockStateFromTheCumulativeWeights) {
   CohortCall c = plain_cohort({.N = 5, .T = 2, .nA = 3, .nH = 2});
-  c[18] = {0.3};
-  c[19] = {0.25};
-  c[72] = {0.3};
-  c[22] = {0.5, 0.5, 0.0};  // status 1: cumulative (0.5, 1, 1)
-  c[23] = {0.2, 0.2, 0.2};  // others: cumulative (0.2, 0.4, 0.6), short of 1
-  c[97] = {1.0, 0.0};
-  c[98] = {0.0, 1.0};
-  c[88] = {0.3, 0.30001, nan, 0.9, 0.0};   // status: 3 when the share reaches the draw
-  c[86] = {0.9, 0.4999, 0.5, 1.0, 0.1};    // assets
-  c[100] = {0.25, 0.26, nan, 0.0, 0.9};    // shock state 1 when the probability reaches the draw
-  c[87] = {2.0, 2.1, 2.2, 2.3, 2.4};
+  c["start_non_working_share"] = {0.3};
+  c["start_shock_probability"] = {0.25};
+  c["shock_shift"] = {0.3};
+  c["start_asset_weights_working"] = {0.5, 0.5, 0.0};  // status 1: cumulative (0.5, 1, 1)
+  c["start_asset_weights_other"] = {0.2, 0.2, 0.2};  // others: cumulative (0.2, 0.4, 0.6), short of 1
+  c["start_housing_weights_working"] = {1.0, 0.0};
+  c["start_housing_weights_other"] = {0.0, 1.0};
+  c["start_status_draw"] = {0.3, 0.30001, nan, 0.9, 0.0};   // status: 3 when the share reaches the draw
+  c["start_asset_draw"] = {0.9, 0.4999, 0.5, 1.0, 0.1};    // assets
+  c["start_shock_draw"] = {0.25, 0.26, nan, 0.0, 0.9};    // shock state 1 when the probability reaches the draw
+  c["start_log_earnings"] = {2.0, 2.1, 2.2, 2.3, 2.4};
   AgentHarness h(c);
   h.summary = {1, 2, 3, 4, 5};
   initialise_panel(h.in, PanelView(h.panel, 5), h.summary);
@@ -67,8 +67,8 @@ TEST(Initialisation, WeightsOfEitherSignSelectTheFirstCategoryWhoseSumExceedsThe
   // Cumulative asset weights (0.5, 0.2, 0.8) fall and rise again: the draw is compared from the
   // first category on, never by a search that assumes ascending sums.
   CohortCall c = plain_cohort({.N = 4, .T = 2, .nA = 3});
-  c[22] = {0.5, -0.3, 0.6};
-  c[86] = {0.1, 0.3, 0.6, 0.9};
+  c["start_asset_weights_working"] = {0.5, -0.3, 0.6};
+  c["start_asset_draw"] = {0.1, 0.3, 0.6, 0.9};
   AgentHarness h(c);
   initialise_panel(h.in, PanelView(h.panel, 4), h.summary);
   const double expected[] = {0.0, 0.0, 200.0, 200.0};  // categories 1, 1, 3 and the last
@@ -114,19 +114,19 @@ TEST(IncomeStateUpdate, DriftsByStatusAndPhaseBoundsAndMovesTheShockState) {
       {"an unknown shock state keeps its next value", 1, 1.0, 0.5, 1.0, 0.05, 0.0, bound((1.0 + 0.1) + 0.05), 77.0},
   };
   CohortCall c = plain_cohort({.N = static_cast<std::int32_t>(cases.size()), .T = 4, .L = 3, .W = 1, .S = 1});
-  c[68] = {0.1};
-  c[69] = {0.2};
-  c[70] = {-0.1};
-  c[71] = {-0.2};
-  c[72] = {0.5};
-  c[73] = {lo};
-  c[74] = {hi};
-  c[101] = std::vector<double>(4, 0.4);
-  c[102] = std::vector<double>(4, 0.3);
+  c["early_drift_working"] = {0.1};
+  c["late_drift_working"] = {0.2};
+  c["early_drift_other"] = {-0.1};
+  c["late_drift_other"] = {-0.2};
+  c["shock_shift"] = {0.5};
+  c["log_earnings_lower_bound"] = {lo};
+  c["log_earnings_upper_bound"] = {hi};
+  c["shock_exit_probability"] = std::vector<double>(4, 0.4);
+  c["shock_entry_probability"] = std::vector<double>(4, 0.3);
   const std::int64_t N = static_cast<std::int64_t>(cases.size());
   for (std::int64_t i = 0; i < N; ++i) {
-    c[75][(cases[i].t - 1) * N + i] = cases[i].innovation;
-    c[94][(cases[i].t - 1) * N + i] = cases[i].draw;
+    c["log_earnings_innovation"][(cases[i].t - 1) * N + i] = cases[i].innovation;
+    c["shock_draw"][(cases[i].t - 1) * N + i] = cases[i].draw;
   }
   AgentHarness h(c);
   for (std::int64_t i = 0; i < N; ++i) {
@@ -164,56 +164,56 @@ TEST(WorkingLife, StatusTransitions) {
     double next_status, stays_out;
   } cases[] = {
       {"forced exit at a draw equal to the probability, no table consulted",
-       [](CohortCall& c) { c[13][0] = 0.25; c[89][0] = 0.25; }, 2.0, 0.0},
+       [](CohortCall& c) { c["forced_exit_probability_shock0"][0] = 0.25; c["forced_exit_draw"][0] = 0.25; }, 2.0, 0.0},
       {"a continuation value of exactly 0.5 keeps working",
-       [](CohortCall& c) { c[13][0] = 0.25; c[89][0] = 0.2500001; c[34] = full_table(working_life, 3, constant(0.5)); },
+       [](CohortCall& c) { c["forced_exit_probability_shock0"][0] = 0.25; c["forced_exit_draw"][0] = 0.2500001; c["continuation_choice_shock0"] = full_table(working_life, 3, constant(0.5)); },
        1.0, 0.0},
       {"a continuation value below 0.5 leaves work",
-       [](CohortCall& c) { c[34] = full_table(working_life, 3, constant(0.4999)); }, 2.0, 0.0},
+       [](CohortCall& c) { c["continuation_choice_shock0"] = full_table(working_life, 3, constant(0.4999)); }, 2.0, 0.0},
       {"the shock-state-1 exit probability and table in state 1",
        [](CohortCall& c) {
-         c[19] = {1.0};
-         c[13][0] = 1.0;
-         c[34] = full_table(working_life, 3, constant(0.0));
+         c["start_shock_probability"] = {1.0};
+         c["forced_exit_probability_shock0"][0] = 1.0;
+         c["continuation_choice_shock0"] = full_table(working_life, 3, constant(0.0));
        },
        1.0, 0.0},
       {"the continuation table at the next housing index",
        [&](CohortCall& c) {
-         c[78] = full_table(working_life, 3, constant(21.0));
-         c[34] = full_table(working_life, 3, by_housing);
+         c["housing_policy_working_shock0"] = full_table(working_life, 3, constant(21.0));
+         c["continuation_choice_shock0"] = full_table(working_life, 3, by_housing);
        },
        1.0, 0.0},
       {"the continuation table of the current shock state after entering state 1",
        [](CohortCall& c) {
-         c[102][0] = 1.0;
-         c[36] = full_table(working_life, 3, constant(0.0));
+         c["shock_entry_probability"][0] = 1.0;
+         c["continuation_choice_shock1"] = full_table(working_life, 3, constant(0.0));
        },
        1.0, 0.0},
       {"staying out by choice", [](CohortCall& c) {
-         c[18] = {1.0};
-         c[35] = full_table(working_life, 3, constant(0.4999));
+         c["start_non_working_share"] = {1.0};
+         c["stay_out_choice_shock0"] = full_table(working_life, 3, constant(0.4999));
        },
        3.0, 1.0},
       {"a stay-out value of 0.5 wants to return; a return draw equal to the probability returns",
        [](CohortCall& c) {
-         c[18] = {1.0};
-         c[35] = full_table(working_life, 3, constant(0.5));
-         c[14][0] = 0.6;
-         c[90][0] = 0.6;
+         c["start_non_working_share"] = {1.0};
+         c["stay_out_choice_shock0"] = full_table(working_life, 3, constant(0.5));
+         c["return_probability_shock0"][0] = 0.6;
+         c["return_draw"][0] = 0.6;
        },
        1.0, 0.0},
       {"a failed return draw stays out without the flag",
        [](CohortCall& c) {
-         c[18] = {1.0};
-         c[14][0] = 0.6;
-         c[90][0] = 0.61;
+         c["start_non_working_share"] = {1.0};
+         c["return_probability_shock0"][0] = 0.6;
+         c["return_draw"][0] = 0.61;
        },
        3.0, 0.0},
       {"the stay-out table at the next housing index",
        [&](CohortCall& c) {
-         c[18] = {1.0};
-         c[79] = full_table(working_life, 3, constant(21.0));
-         c[35] = full_table(working_life, 3, by_housing);
+         c["start_non_working_share"] = {1.0};
+         c["housing_policy_non_working_shock0"] = full_table(working_life, 3, constant(21.0));
+         c["stay_out_choice_shock0"] = full_table(working_life, 3, by_housing);
        },
        1.0, 0.0},
   };
@@ -227,14 +227,14 @@ TEST(WorkingLife, StatusTransitions) {
 TEST(WorkingLife, AWorkingPeriodsAccounts) {
   // Net earnings 10 + 10 y on the log-earnings grid (0, 5); log earnings 1.3 rising by 0.1.
   CohortCall c = plain_cohort(working_life);
-  c[87] = {1.3};
-  c[68] = {0.1};
-  c[47] = {10.0, 60.0, 12.0, 62.0, 0.0, 0.0};
-  c[11] = {1.05};
-  c[59] = {0.3, 0.4, 0.5};
-  c[26] = full_table(working_life, 3, constant(47.5));
-  c[78] = full_table(working_life, 3, constant(21.0));
-  c[95] = {2.5};
+  c["start_log_earnings"] = {1.3};
+  c["early_drift_working"] = {0.1};
+  c["net_earnings_shock0"] = {10.0, 60.0, 12.0, 62.0, 0.0, 0.0};
+  c["gross_return"] = {1.05};
+  c["outlay"] = {0.3, 0.4, 0.5};
+  c["asset_policy_working_shock0"] = full_table(working_life, 3, constant(47.5));
+  c["housing_policy_working_shock0"] = full_table(working_life, 3, constant(21.0));
+  c["moving_cost"] = {2.5};
   const CohortResult r = run(c);
   const double y1 = 1.3, y2 = (1.3 + 0.1) + 0.0;
   const double Y1 = std::exp(y1), Y2 = std::exp(y2);
@@ -259,10 +259,10 @@ TEST(WorkingLife, AWorkingPeriodsAccounts) {
 
 TEST(WorkingLife, ANonWorkingPeriodsAccounts) {
   CohortCall c = plain_cohort(working_life);
-  c[18] = {1.0};
-  c[35] = full_table(working_life, 3, constant(0.0));  // stays out
-  c[58] = {2.25, 3.5, 4.0, 0.75, 1.25, 0.5};          // L x 2
-  c[27] = full_table(working_life, 3, constant(47.5));
+  c["start_non_working_share"] = {1.0};
+  c["stay_out_choice_shock0"] = full_table(working_life, 3, constant(0.0));  // stays out
+  c["non_labour_income"] = {2.25, 3.5, 4.0, 0.75, 1.25, 0.5};          // L x 2
+  c["asset_policy_non_working_shock0"] = full_table(working_life, 3, constant(47.5));
   const CohortResult r = run(c);
   EXPECT_EQ(r.at(Variable::average_earnings, 0, 2), 100.0 * 1.0 / 2.0);
   EXPECT_EQ(r.at(Variable::average_earnings, 0, 3), 50.0 * 2.0 / 3.0);
@@ -281,8 +281,8 @@ TEST(WorkingLife, EligibilityOfNonWorkingAgentsByTheFlagsFloor) {
   } cases[] = {{1.0, 1.0}, {1.7, 1.0}, {1.99, 1.0}, {0.99, 0.0}, {2.0, 0.0}, {nan, 0.0}, {1e300, 0.0}, {-1.5, 0.0}};
   for (const auto& k : cases) {
     const CohortResult r = run_with(working_life, [&](CohortCall& c) {
-      c[18] = {1.0};
-      c[62][0] = k.flag;
+      c["start_non_working_share"] = {1.0};
+      c["transfer_eligibility"][0] = k.flag;
     });
     EXPECT_EQ(r.at(Variable::income_test, 0, 1), k.passed) << k.flag;
   }
@@ -291,8 +291,8 @@ TEST(WorkingLife, EligibilityOfNonWorkingAgentsByTheFlagsFloor) {
 TEST(WorkingLife, GrossEarningsEqualToTheIncomeLimitPassTheTest) {
   for (const double step : {0.0, -1.0}) {
     const CohortResult r = run_with(working_life, [&](CohortCall& c) {
-      c[111][0] = std::nextafter(std::exp(1.0), step == 0.0 ? INFINITY : 0.0);
-      if (step == 0.0) c[111][0] = std::exp(1.0);
+      c["working_income_limit"][0] = std::nextafter(std::exp(1.0), step == 0.0 ? INFINITY : 0.0);
+      if (step == 0.0) c["working_income_limit"][0] = std::exp(1.0);
     });
     EXPECT_EQ(r.at(Variable::income_test, 0, 1), step == 0.0 ? 1.0 : 0.0);
   }
@@ -304,14 +304,16 @@ TEST(WorkingLife, GrossEarningsEqualToTheIncomeLimitPassTheTest) {
 TEST(SnappedAssets, OnlyTheWorkingLifeCarriesTheSnappedChoiceIntoTheNextPeriod) {
   const CohortShape shape{.N = 2, .T = 3, .L = 2, .q = 1, .W = 1};
   CohortCall c = plain_cohort(shape);
-  c[88] = {0.5, 0.0};
-  c[18] = {0.0};
-  for (int k : {26, 27, 28}) c[k] = k == 28 ? full_table(shape, 1, constant(30.5)) : full_table(shape, 3, constant(30.5));
-  for (int k : {103, 104, 105}) c[k] = k == 105 ? full_table(shape, 1, constant(0.0)) : full_table(shape, 3, constant(0.0));
-  c[55] = {30.0, 30.0, 30.0};
-  c[111] = {1e9, 1e9, 1e9};
-  c[62] = {1.5, 1.5, 1.5};
-  c[35] = full_table(shape, 3, constant(0.0));  // the non-working agent stays out
+  c["start_status_draw"] = {0.5, 0.0};
+  c["start_non_working_share"] = {0.0};
+  c["asset_policy_working_shock0"] = c["asset_policy_non_working_shock0"] = full_table(shape, 3, constant(30.5));
+  c["asset_policy_window_shock0"] = full_table(shape, 1, constant(30.5));
+  c["take_up_working_shock0"] = c["take_up_non_working_shock0"] = full_table(shape, 3, constant(0.0));
+  c["take_up_window_shock0"] = full_table(shape, 1, constant(0.0));
+  c["tier1_asset_limit"] = {30.0, 30.0, 30.0};
+  c["working_income_limit"] = {1e9, 1e9, 1e9};
+  c["transfer_eligibility"] = {1.5, 1.5, 1.5};
+  c["stay_out_choice_shock0"] = full_table(shape, 3, constant(0.0));  // the non-working agent stays out
   const CohortResult r = run(c);
   EXPECT_EQ(r.at(Variable::assets, 0, 2), 30.0) << "working life, working";
   EXPECT_DOUBLE_EQ(r.at(Variable::assets, 1, 2), 30.5) << "working life, not working";
@@ -331,18 +333,18 @@ TEST(SnappedAssets, OnlyTheWorkingLifeCarriesTheSnappedChoiceIntoTheNextPeriod) 
 TEST(Retired, PensionStepFromTheRetiredColumnsWithFrozenAverageEarnings) {
   const CohortShape shape{.N = 1, .T = 4, .L = 1, .q = 2, .W = 1};
   CohortCall c = plain_cohort(shape);
-  c[50] = c[52] = std::vector<double>(2 * 4);
+  c["net_pension_retired"] = c["gross_pension_retired"] = std::vector<double>(2 * 4);
   for (std::int64_t r = 1; r <= 4; ++r)
     for (std::int64_t i = 0; i < 2; ++i) {
-      c[50][(r - 1) * 2 + i] = 20.0 + r;
-      c[52][(r - 1) * 2 + i] = 25.0 + r;
+      c["net_pension_retired"][(r - 1) * 2 + i] = 20.0 + r;
+      c["gross_pension_retired"][(r - 1) * 2 + i] = 25.0 + r;
     }
-  c[112] = {0.0, 26.0, 26.0, 0.0};
-  c[55] = {30.0, 30.0, 30.0, 30.0};
-  c[117] = {60.0};
-  c[30] = reduced_table(shape, 4, constant(65.0));
-  c[107] = reduced_table(shape, 4, constant(0.0));
-  c[11] = {1.25};
+  c["pension_income_limit"] = {0.0, 26.0, 26.0, 0.0};
+  c["tier1_asset_limit"] = {30.0, 30.0, 30.0, 30.0};
+  c["tier2_asset_limit"] = {60.0};
+  c["asset_policy_retired"] = reduced_table(shape, 4, constant(65.0));
+  c["take_up_retired"] = reduced_table(shape, 4, constant(0.0));
+  c["gross_return"] = {1.25};
   const CohortResult r = run(c);
   const double e = r.at(Variable::average_earnings, 0, 2);
   EXPECT_EQ(r.at(Variable::average_earnings, 0, 3), e);
@@ -361,8 +363,8 @@ TEST(Retired, PensionStepFromTheRetiredColumnsWithFrozenAverageEarnings) {
 TEST(Retired, WithoutARetirementPeriodEveryoneIsAPensionerFromPeriodOne) {
   const CohortShape shape{.N = 2, .T = 3, .L = 0, .q = 1, .W = 1};
   CohortCall c = plain_cohort(shape);
-  c[88] = {0.5, 0.0};
-  c[18] = {0.0};
+  c["start_status_draw"] = {0.5, 0.0};
+  c["start_non_working_share"] = {0.0};
   const CohortResult r = run(c);
   EXPECT_EQ(r.at(Variable::status, 0, 1), 1.0);
   EXPECT_EQ(r.at(Variable::status, 1, 1), 3.0);
@@ -377,15 +379,15 @@ TEST(RetirementPeriod, EveryStatusLivesPeriodLByItsRulesAndRetires) {
   // (its tables of state 1 and grid 25 hold NaN), agent 3 dies at the end of period L.
   const CohortShape shape{.N = 3, .T = 4, .L = 2, .q = 1, .W = 1};
   CohortCall c = plain_cohort(shape);
-  c[88] = {0.5, 0.0, 0.5};
-  c[18] = {0.0};
-  c[100] = {0.5, 0.0, 0.5};
-  c[19] = {0.0};
-  c[35] = c[37] = full_table(shape, 4, constant(0.0));  // stay out in period 1
-  c[25] = {0.0, 6.0};
-  c[28] = full_table(shape, 1, [](auto, auto, auto i3, auto, auto) { return 40.0 + 10.0 * i3; });
-  c[33] = c[85] = c[110] = full_table(shape, 1, constant(nan));
-  c[91] = {0.5, 0.5, 0.5, 0.5, 0.5, 1.5, 0.5, 0.5, 0.5};
+  c["start_status_draw"] = {0.5, 0.0, 0.5};
+  c["start_non_working_share"] = {0.0};
+  c["start_shock_draw"] = {0.5, 0.0, 0.5};
+  c["start_shock_probability"] = {0.0};
+  c["stay_out_choice_shock0"] = c["stay_out_choice_shock1"] = full_table(shape, 4, constant(0.0));  // stay out in period 1
+  c["log_earnings_grid_shock1"] = {0.0, 6.0};
+  c["asset_policy_window_shock0"] = full_table(shape, 1, [](auto, auto, auto i3, auto, auto) { return 40.0 + 10.0 * i3; });
+  c["asset_policy_window_shock1"] = c["housing_policy_window_shock1"] = c["take_up_window_shock1"] = full_table(shape, 1, constant(nan));
+  c["survival_draw"] = {0.5, 0.5, 0.5, 0.5, 0.5, 1.5, 0.5, 0.5, 0.5};
   const CohortResult r = run(c);
   for (std::int64_t i = 0; i < 2; ++i) EXPECT_EQ(r.at(Variable::status, i, 3), 5.0);
   EXPECT_EQ(r.at(Variable::stays_out, 0, 2), 0.0);
@@ -440,26 +442,26 @@ TEST(FinalPass, ConsumptionFromTheTestedValueInEachCasesOrder) {
       CohortCall c = plain_cohort(shape);
       // Average earnings 100 lie halfway between the nodes 0 and 200: the choice interpolates to
       // k.choice while the snap reads the node below, node_choice.
-      c[30] = reduced_table(shape, 2, [&](auto, auto i2, auto, auto, auto) {
+      c["asset_policy_retired"] = reduced_table(shape, 2, [&](auto, auto i2, auto, auto, auto) {
         return i2 == 0 ? k.node_choice : 2.0 * k.choice - k.node_choice;
       });
-      c[76] = {h, other_housing};
-      c[82] = reduced_table(shape, 2, constant(c[76][k.housing]));
-      c[107] = reduced_table(shape, 2, constant(k.take_up));
-      c[45] = std::vector<double>(2 * 2, b);
-      c[50] = std::vector<double>(2 * 2, Pn);
-      c[52] = std::vector<double>(2 * 2, 25.0);
-      c[112] = {k.limit};
-      c[55] = {30.0};
-      c[59] = {o};
-      c[11] = {R};
-      c[95] = {M};
-      c[10] = {1e6};
-      c[20] = {0.0, a, a + 100.0};
-      c[22] = c[23] = {0.0, 1.0, 0.0};
+      c["housing_grid"] = {h, other_housing};
+      c["housing_policy_retired"] = reduced_table(shape, 2, constant(c["housing_grid"][k.housing]));
+      c["take_up_retired"] = reduced_table(shape, 2, constant(k.take_up));
+      c["transfer_amount_retired"] = std::vector<double>(2 * 2, b);
+      c["net_pension_retired"] = std::vector<double>(2 * 2, Pn);
+      c["gross_pension_retired"] = std::vector<double>(2 * 2, 25.0);
+      c["pension_income_limit"] = {k.limit};
+      c["tier1_asset_limit"] = {30.0};
+      c["outlay"] = {o};
+      c["gross_return"] = {R};
+      c["moving_cost"] = {M};
+      c["asset_upper_bound"] = {1e6};
+      c["asset_grid"] = {0.0, a, a + 100.0};
+      c["start_asset_weights_working"] = c["start_asset_weights_other"] = {0.0, 1.0, 0.0};
       const CohortResult r = run(c);
       ASSERT_EQ(r.at(Variable::assets, 0, 1), a);
-      const double hn = c[76][k.housing], moving = k.housing == 0 ? 0.0 : M, an = k.tested;
+      const double hn = c["housing_grid"][k.housing], moving = k.housing == 0 ? 0.0 : M, an = k.tested;
       const double expected[] = {R * a - an - hn + h - moving + Pn + b, R * a - an - hn - o + h - moving + Pn,
                                  R * a - hn - o + h - moving + Pn - an};
       EXPECT_EQ(r.at(Variable::consumption, 0, 1), expected[k.formula]) << k.what;
@@ -476,7 +478,7 @@ TEST(FinalPass, ConsumptionFromTheTestedValueInEachCasesOrder) {
 TEST(FinalPass, SkipsAgentsDeadInPeriodT) {
   const CohortShape shape{.N = 2, .T = 2, .L = 3, .q = 1, .W = 1};
   CohortCall c = plain_cohort(shape);
-  c[91] = {0.5, 2.0, 0.5, 0.5};  // agent 2 dies after period 1
+  c["survival_draw"] = {0.5, 2.0, 0.5, 0.5};  // agent 2 dies after period 1
   const CohortResult r = run(c);
   EXPECT_EQ(r.at(Variable::income, 1, 2), 0.0);
   EXPECT_EQ(r.at(Variable::consumption, 1, 2), 0.0);

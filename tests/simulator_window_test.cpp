@@ -31,13 +31,13 @@ TEST(Window, AnEarlyRetireeFromTheFirstWindowColumnToTheLast) {
   const CohortShape shape{.N = 1, .T = 8, .L = 6, .q = 1, .W = 4};
   const std::int64_t cells = 3 * 2 * 2 * 2;
   const CohortResult r = run_with(shape, [&](CohortCall& c) {
-    c[13][1] = 1.0;
-    c[96] = {0.1};  // no change of log earnings counts as a fall
-    c[40] = by_column(cells, 4, [](std::int64_t p) { return p == 1 ? 1.0 : 0.0; });
-    c[66] = {1.0};
-    c[28] = by_column(cells, 4, [](std::int64_t p) { return 100.0 + p; });
-    c[49] = by_column(2, 4, [](std::int64_t p) { return 10.0 * p; });
-    c[53] = by_column(2, 4, [](std::int64_t p) { return 12.0 * p + 1.0; });
+    c["forced_exit_probability_shock0"][1] = 1.0;
+    c["earnings_change_threshold"] = {0.1};  // no change of log earnings counts as a fall
+    c["application_choice_shock0"] = by_column(cells, 4, [](std::int64_t p) { return p == 1 ? 1.0 : 0.0; });
+    c["award_probability_shock0"] = {1.0};
+    c["asset_policy_window_shock0"] = by_column(cells, 4, [](std::int64_t p) { return 100.0 + p; });
+    c["net_pension_early_retired"] = by_column(2, 4, [](std::int64_t p) { return 10.0 * p; });
+    c["gross_pension_early_retired"] = by_column(2, 4, [](std::int64_t p) { return 12.0 * p + 1.0; });
   });
   const double statuses[] = {1, 1, 2, 4, 4, 4, 5, 5};
   for (std::int64_t t = 1; t <= 8; ++t) EXPECT_EQ(r.at(Variable::status, 0, t), statuses[t - 1]) << t;
@@ -58,13 +58,13 @@ TEST(Window, WorkingAgentsLeaveByTheChangeOfLogEarnings) {
   const CohortShape shape{.N = 1, .T = 5, .L = 4, .q = 1, .W = 3};
   const auto setup = [](double innovation, double threshold, bool forced) {
     return [=](CohortCall& c) {
-      c[75][1] = innovation;
-      c[96] = {threshold};
-      if (forced) c[13][1] = 0.5;  // equal to the draw
+      c["log_earnings_innovation"][1] = innovation;
+      c["earnings_change_threshold"] = {threshold};
+      if (forced) c["forced_exit_probability_shock0"][1] = 0.5;  // equal to the draw
     };
   };
   // A yes/no table with `value` in the column period 2 reads (1.0, keep working, elsewhere).
-  const auto with_table = [&](int input, std::int64_t columns, std::int64_t column_read, double value, auto base) {
+  const auto with_table = [&](InputName input, std::int64_t columns, std::int64_t column_read, double value, auto base) {
     return [=](CohortCall& c) {
       base(c);
       c[input] = full_table(shape, columns, [=](auto, auto, auto, auto, auto p) { return p == column_read ? value : 1.0; });
@@ -78,15 +78,15 @@ TEST(Window, WorkingAgentsLeaveByTheChangeOfLogEarnings) {
       {"forced, the change below the threshold", setup(-0.25, -0.2, true), 2.0},
       {"forced, a change equal to the threshold is no fall", setup(-0.25, -0.25, true), 3.0},
       {"forced, no fall", setup(0.0, -0.25, true), 3.0},
-      {"exit table below 0.5 after a fall", with_table(38, 3, 1, 0.4999, setup(-0.25, -0.2, false)), 2.0},
-      {"exit table of exactly 0.5 keeps working", with_table(38, 3, 1, 0.5, setup(-0.25, -0.2, false)), 1.0},
-      {"continuation below 0.5 without a fall", with_table(34, 5, 2, 0.4999, setup(-0.25, -0.25, false)), 3.0},
-      {"continuation of exactly 0.5 keeps working", with_table(34, 5, 2, 0.5, setup(-0.25, -0.25, false)), 1.0},
+      {"exit table below 0.5 after a fall", with_table("exit_choice_shock0", 3, 1, 0.4999, setup(-0.25, -0.2, false)), 2.0},
+      {"exit table of exactly 0.5 keeps working", with_table("exit_choice_shock0", 3, 1, 0.5, setup(-0.25, -0.2, false)), 1.0},
+      {"continuation below 0.5 without a fall", with_table("continuation_choice_shock0", 5, 2, 0.4999, setup(-0.25, -0.25, false)), 3.0},
+      {"continuation of exactly 0.5 keeps working", with_table("continuation_choice_shock0", 5, 2, 0.5, setup(-0.25, -0.25, false)), 1.0},
       {"the exit table at the next housing index and window column",
        [&](CohortCall& c) {
          setup(-0.25, -0.2, false)(c);
-         c[78] = full_table(shape, 5, constant(21.0));
-         c[38] = full_table(shape, 3, [](auto, auto, auto, auto j, auto p) { return j == 1 && p == 1 ? 0.0 : 1.0; });
+         c["housing_policy_working_shock0"] = full_table(shape, 5, constant(21.0));
+         c["exit_choice_shock0"] = full_table(shape, 3, [](auto, auto, auto, auto j, auto p) { return j == 1 && p == 1 ? 0.0 : 1.0; });
        },
        2.0},
   };
@@ -102,11 +102,11 @@ TEST(Window, AWorkingPeriodsAccountsCarryTheUnsnappedChoice) {
   // Window from period 1; eligible for tier 1 (limit 30, choice 30.5 with node values below 40).
   const CohortShape shape{.N = 1, .T = 4, .L = 3, .q = 1, .W = 3};
   const CohortResult r = run_with(shape, [&](CohortCall& c) {
-    c[26] = full_table(shape, 4, constant(30.5));
-    c[103] = full_table(shape, 4, constant(0.0));
-    c[55] = std::vector<double>(4, 30.0);
-    c[111] = std::vector<double>(4, 1e9);
-    c[87] = {1.7};
+    c["asset_policy_working_shock0"] = full_table(shape, 4, constant(30.5));
+    c["take_up_working_shock0"] = full_table(shape, 4, constant(0.0));
+    c["tier1_asset_limit"] = std::vector<double>(4, 30.0);
+    c["working_income_limit"] = std::vector<double>(4, 1e9);
+    c["start_log_earnings"] = {1.7};
   });
   const double Y = std::exp(1.7), e = 100.0;
   EXPECT_EQ(r.at(Variable::average_earnings, 0, 2), (Y + e * 1.0) / 2.0);
@@ -124,12 +124,12 @@ TEST(Window, NewlyNonWorkingAgentsApplyAfterAFallIntoThePeriod) {
   const CohortShape shape{.N = 1, .T = 5, .L = 4, .q = 1, .W = 3};
   const auto setup = [&](double innovation, double threshold, double application, double award_draw) {
     return [=](CohortCall& c) {
-      c[13][0] = 1.0;
-      c[75][0] = innovation;
-      c[96] = {threshold};
-      c[40] = full_table(shape, 3, constant(application));
-      c[66] = {0.6};
-      c[92][1] = award_draw;
+      c["forced_exit_probability_shock0"][0] = 1.0;
+      c["log_earnings_innovation"][0] = innovation;
+      c["earnings_change_threshold"] = {threshold};
+      c["application_choice_shock0"] = full_table(shape, 3, constant(application));
+      c["award_probability_shock0"] = {0.6};
+      c["award_draw"][1] = award_draw;
     };
   };
   const struct {
@@ -144,20 +144,20 @@ TEST(Window, NewlyNonWorkingAgentsApplyAfterAFallIntoThePeriod) {
       {"does not apply below 0.5: the stay-out rule keeps it out",
        [&](CohortCall& c) {
          setup(-0.25, -0.2, 0.4999, 0.0)(c);
-         c[35] = full_table(shape, 5, constant(0.4));
+         c["stay_out_choice_shock0"] = full_table(shape, 5, constant(0.4));
        },
        3.0, 1.0},
       {"does not apply, a failed return draw stays out without the flag",
        [&](CohortCall& c) {
          setup(-0.25, -0.2, 0.0, 0.0)(c);
-         c[14][1] = 0.3;
+         c["return_probability_shock0"][1] = 0.3;
        },
        3.0, 0.0},
       {"the application table at the current log earnings, not the next",
        [&](CohortCall& c) {
          setup(-0.25, -0.2, 0.0, 0.0)(c);
-         c[75][1] = 4.0;  // log earnings 0.75 now, 4.75 next
-         c[40] = full_table(shape, 3, [](auto, auto, auto i3, auto, auto) { return i3 == 0 ? 1.0 : 0.0; });
+         c["log_earnings_innovation"][1] = 4.0;  // log earnings 0.75 now, 4.75 next
+         c["application_choice_shock0"] = full_table(shape, 3, [](auto, auto, auto i3, auto, auto) { return i3 == 0 ? 1.0 : 0.0; });
        },
        4.0, 1.0},
   };
@@ -174,11 +174,11 @@ TEST(Window, AnApplicationValueOfExactlyOneHalfApplies) {
   // The agent's next-period state at grid nodes, where the application table reads back 0.5.
   const CohortShape shape{.N = 1, .T = 5, .L = 4, .q = 1, .W = 3};
   CohortCall c = plain_cohort(shape);
-  c[28] = full_table(shape, 3, constant(0.0));
-  c[40] = full_table(shape, 3, constant(0.5));
-  c[96] = {-0.2};
-  c[66] = {0.6};
-  c[92][1] = 0.6;
+  c["asset_policy_window_shock0"] = full_table(shape, 3, constant(0.0));
+  c["application_choice_shock0"] = full_table(shape, 3, constant(0.5));
+  c["earnings_change_threshold"] = {-0.2};
+  c["award_probability_shock0"] = {0.6};
+  c["award_draw"][1] = 0.6;
   AgentHarness h(c);
   const cohort::AgentPeriod ap = h.agent(0, 2);
   h.agent(0, 1).now(Variable::log_earnings) = 0.25;
@@ -194,15 +194,16 @@ TEST(Window, AnApplicationValueOfExactlyOneHalfApplies) {
 
 TEST(Window, NewlyNonWorkingAgentsUseTheWindowTablesNonWorkingAgentsThePeriodTables) {
   // Agent 1 becomes newly non-working in the working life, agent 2 starts non-working and stays
-  // out; in period 2 (window column 1) their choices come from inputs 28 and 27.
+  // out; in period 2 (window column 1) their choices come from asset_policy_window_shock0 and
+  // asset_policy_non_working_shock0.
   const CohortShape shape{.N = 2, .T = 5, .L = 4, .q = 1, .W = 3};
   const CohortResult r = run_with(shape, [&](CohortCall& c) {
-    c[88] = {0.5, 0.0};
-    c[18] = {0.0};
-    c[13][0] = 1.0;
-    c[35] = full_table(shape, 5, constant(0.0));
-    c[28] = by_column(3 * 2 * 2 * 2, 3, [](std::int64_t p) { return 70.0 + p; });
-    c[27] = by_column(3 * 2 * 2 * 2, 5, [](std::int64_t p) { return 80.0 + p; });
+    c["start_status_draw"] = {0.5, 0.0};
+    c["start_non_working_share"] = {0.0};
+    c["forced_exit_probability_shock0"][0] = 1.0;
+    c["stay_out_choice_shock0"] = full_table(shape, 5, constant(0.0));
+    c["asset_policy_window_shock0"] = by_column(3 * 2 * 2 * 2, 3, [](std::int64_t p) { return 70.0 + p; });
+    c["asset_policy_non_working_shock0"] = by_column(3 * 2 * 2 * 2, 5, [](std::int64_t p) { return 80.0 + p; });
   });
   EXPECT_EQ(r.at(Variable::status, 0, 2), 2.0);
   EXPECT_EQ(r.at(Variable::status, 1, 2), 3.0);

@@ -22,28 +22,50 @@ namespace lifecycle::test_support {
 
 using cohort::Variable;
 
-// Sizes and stage boundaries of a call (inputs 1 to 9 and 77).
+// Sizes and stage boundaries of a call (the int32 inputs).
 struct CohortShape {
   std::int32_t N = 2, T = 4, L = 3, q = 1, W = 1, S = 0, nL = 2, nA = 3, nE = 2, nH = 2;
 };
 
-inline bool is_int32_input(int number) { return number <= 9 || number == 77; }
+// An input of cohort_run named in a test or taken from the table; a misspelt name does not compile.
+struct InputName {
+  const cohort::CohortInput* spec;
+  consteval InputName(const char* name) : spec(&cohort::interface_table.input(name)) {}
+  constexpr InputName(const cohort::CohortInput& input) : spec(&input) {}
+  int number() const { return spec->number; }
+};
 
-// Inputs numbered from 1 as the host passes them; int32 inputs live in `counts`.
+// Both shock-state variants of an input, "<name>_shock0" and "<name>_shock1".
+struct ShockPairName {
+  std::array<const cohort::CohortInput*, 2> variants;
+  consteval ShockPairName(const char* name) : variants(cohort::shock_variants(name)) {}
+};
+
+inline bool is_int32_input(InputName input) { return input.spec->value_class == interface::ValueClass::int32; }
+
+// The inputs of one call by name, as the host passes them; int32 inputs live in `counts`.
 struct CohortCall {
   CohortShape shape;
   std::vector<std::vector<double>> real = std::vector<std::vector<double>>(cohort::n_inputs + 1);
   std::vector<std::vector<std::int32_t>> counts = std::vector<std::vector<std::int32_t>>(cohort::n_inputs + 1);
 
-  std::vector<double>& operator[](int number) { return real[number]; }
+  std::vector<double>& operator[](InputName input) { return real[input.number()]; }
+  const std::vector<double>& operator[](InputName input) const { return real[input.number()]; }
+  std::vector<std::int32_t>& count(InputName input) { return counts[input.number()]; }
+  // The same values for both shock states.
+  void set_both(ShockPairName input, const std::vector<double>& values) {
+    for (const cohort::CohortInput* variant : input.variants) real[variant->number] = values;
+  }
 
   std::vector<ArrayDescriptor> descriptors() const {
     std::vector<ArrayDescriptor> d(cohort::n_inputs);
-    for (int k = 1; k <= cohort::n_inputs; ++k) {
+    for (const cohort::CohortInput& input : cohort::interface_table.inputs) {
+      const int k = input.number;
+      const bool int32 = is_int32_input(input);
       ArrayDescriptor& a = d[k - 1];
-      a.element = is_int32_input(k) ? ElementClass::real_int32 : ElementClass::real_double;
-      a.count = static_cast<std::int64_t>(is_int32_input(k) ? counts[k].size() : real[k].size());
-      a.data = is_int32_input(k) ? static_cast<const void*>(counts[k].data()) : real[k].data();
+      a.element = int32 ? ElementClass::real_int32 : ElementClass::real_double;
+      a.count = static_cast<std::int64_t>(int32 ? counts[k].size() : real[k].size());
+      a.data = int32 ? static_cast<const void*>(counts[k].data()) : real[k].data();
     }
     return d;
   }
@@ -54,14 +76,14 @@ struct CohortCall {
 
   static std::optional<ContractBreach> bind(const std::vector<ArrayDescriptor>& d, int requested_outputs = 2) {
     cohort::CohortInputs in;
-    CallOptions options;
+    cohort::CohortOptions options;
     return cohort::bind_inputs(d, requested_outputs, in, options);
   }
 
   // The bound inputs of a call that keeps the contract (throws otherwise).
   cohort::CohortInputs inputs() const {
     cohort::CohortInputs in;
-    CallOptions options;
+    cohort::CohortOptions options;
     if (const std::optional<ContractBreach> breach = cohort::bind_inputs(descriptors(), 2, in, options))
       throw std::invalid_argument(breach->identifier + ": " + breach->message);
     return in;
@@ -69,9 +91,16 @@ struct CohortCall {
 
   void set_sizes(const CohortShape& s) {
     shape = s;
-    const std::int32_t values[] = {s.N, s.T, s.L, s.q, s.W, s.S, s.nL, s.nA, s.nE};
-    for (int k = 1; k <= 9; ++k) counts[k] = {values[k - 1]};
-    counts[77] = {s.nH};
+    count("n_agents") = {s.N};
+    count("n_periods") = {s.T};
+    count("retirement_period") = {s.L};
+    count("final_column") = {s.q};
+    count("window_length") = {s.W};
+    count("late_drift_periods") = {s.S};
+    count("n_log_earnings") = {s.nL};
+    count("n_assets") = {s.nA};
+    count("n_average_earnings") = {s.nE};
+    count("n_housing") = {s.nH};
   }
 };
 
@@ -176,32 +205,29 @@ inline TableValue constant(double c) {
   return [c](std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t) { return c; };
 }
 
-// Input numbers of the tables by kind.
-inline constexpr int period_tables[] = {26, 27, 31, 32, 34, 35, 36, 37, 78, 79, 83, 84, 103, 104, 108, 109};
-inline constexpr int window_tables[] = {28, 33, 38, 39, 40, 41, 80, 85, 105, 110};
-inline constexpr int early_retiree_tables[] = {29, 81, 106};
-inline constexpr int retired_tables[] = {30, 82, 107};
-inline constexpr int asset_tables[] = {26, 27, 28, 29, 30, 31, 32, 33};
-inline constexpr int housing_tables[] = {78, 79, 80, 81, 82, 83, 84, 85};
-inline constexpr int take_up_tables[] = {103, 104, 105, 106, 107, 108, 109, 110};
-
-// Every table of the call with the same generator: asset tables with `assets`, housing tables
-// with `housing`, take-up tables with `take_up`; the yes/no choice tables are left alone.
+// Every asset, housing and take-up table of the call (the yes/no choice tables are left alone)
+// with the generator of its kind, each with the columns of its rule.
 inline void fill_policy_tables(CohortCall& c, const TableValue& assets, const TableValue& housing,
                                const TableValue& take_up) {
+  using cohort::Rule;
   const ColumnCounts cols = column_counts(c.shape);
-  const auto fill = [&](int k, const TableValue& f) {
-    const bool reduced = k == 29 || k == 30 || k == 81 || k == 82 || k == 106 || k == 107;
-    const bool window = k == 28 || k == 29 || k == 33 || k == 80 || k == 81 || k == 85 || k == 105 || k == 106 ||
-                        k == 110;
-    const bool retired = k == 30 || k == 82 || k == 107;
-    const std::int64_t columns = window ? cols.window : retired ? cols.retired : cols.periods;
-    c[k] = reduced ? reduced_table(c.shape, columns, f) : full_table(c.shape, columns, f);
-  };
-  for (int k : asset_tables) fill(k, assets);
-  for (int k : housing_tables) fill(k, housing);
-  for (int k : take_up_tables) fill(k, take_up);
+  for (const cohort::CohortInput& input : cohort::interface_table.inputs) {
+    const TableValue* f = input.name.starts_with("asset_policy")     ? &assets
+                          : input.name.starts_with("housing_policy") ? &housing
+                          : input.name.starts_with("take_up")        ? &take_up
+                                                                     : nullptr;
+    if (f == nullptr) continue;
+    const bool window = input.rule == Rule::full_window || input.rule == Rule::full_window_and_retirement ||
+                        input.rule == Rule::reduced_early_retired;
+    const std::int64_t columns = window ? cols.window : input.rule == Rule::reduced_retired ? cols.retired : cols.periods;
+    const bool reduced = input.rule == Rule::reduced_early_retired || input.rule == Rule::reduced_retired;
+    c[input] = reduced ? reduced_table(c.shape, columns, *f) : full_table(c.shape, columns, *f);
+  }
 }
+
+// The uniform draws by agent and period (the innovations of log earnings aside).
+inline constexpr InputName draw_matrices[] = {"forced_exit_draw", "return_draw", "survival_draw", "award_draw",
+                                              "shock_draw"};
 
 // A cohort in which nothing happens by chance: every agent starts working in shock state 0 with
 // log earnings 1, assets and housing at the first grid point; it survives, never leaves or loses
@@ -213,60 +239,62 @@ inline CohortCall plain_cohort(const CohortShape& s = {}) {
   const ColumnCounts cols = column_counts(s);
   const std::int64_t N = s.N, P = cols.periods;
   const auto filled = [](std::int64_t n, double v) { return std::vector<double>(static_cast<std::size_t>(n), v); };
-  c[10] = {1e6};  // asset bounds
-  c[11] = {1.0};
-  c[12] = {0.0};
-  c[13] = c[15] = filled(P, 0.0);  // forced exit
-  c[14] = c[16] = filled(P, 1.0);  // return to work
-  c[18] = {0.0};
-  c[19] = {0.0};
-  c[20] = linspace(0.0, 200.0, s.nA);
-  c[21] = linspace(0.0, 200.0, s.nE);
-  c[22] = c[23] = filled(s.nA, 0.0);
-  c[22][0] = c[23][0] = 1.0;
-  c[24] = c[25] = linspace(0.0, 5.0, s.nL);
-  c[76] = linspace(1.0, 1.0 + 20.0 * (s.nH - 1), s.nH);
-  fill_policy_tables(c, constant(50.0), constant(c[76][0]), constant(1.0));
-  c[34] = c[36] = full_table(s, P, constant(1.0));   // continue working
-  c[35] = c[37] = full_table(s, P, constant(1.0));   // want to return
-  c[38] = c[39] = full_table(s, cols.window, constant(1.0));  // no exit after a fall
-  c[40] = c[41] = full_table(s, cols.window, constant(0.0));  // no application
+  c["asset_upper_bound"] = {1e6};
+  c["gross_return"] = {1.0};
+  c["asset_lower_bound"] = {0.0};
+  c.set_both("forced_exit_probability", filled(P, 0.0));
+  c.set_both("return_probability", filled(P, 1.0));
+  c["start_non_working_share"] = {0.0};
+  c["start_shock_probability"] = {0.0};
+  c["asset_grid"] = linspace(0.0, 200.0, s.nA);
+  c["average_earnings_grid"] = linspace(0.0, 200.0, s.nE);
+  c["start_asset_weights_working"] = c["start_asset_weights_other"] = filled(s.nA, 0.0);
+  c["start_asset_weights_working"][0] = c["start_asset_weights_other"][0] = 1.0;
+  c.set_both("log_earnings_grid", linspace(0.0, 5.0, s.nL));
+  c["housing_grid"] = linspace(1.0, 1.0 + 20.0 * (s.nH - 1), s.nH);
+  fill_policy_tables(c, constant(50.0), constant(c["housing_grid"][0]), constant(1.0));
+  c.set_both("continuation_choice", full_table(s, P, constant(1.0)));   // continue working
+  c.set_both("stay_out_choice", full_table(s, P, constant(1.0)));   // want to return
+  c.set_both("exit_choice", full_table(s, cols.window, constant(1.0)));  // no exit after a fall
+  c.set_both("application_choice", full_table(s, cols.window, constant(0.0)));  // no application
   const auto schedule = [&](std::int64_t rows, std::int64_t columns, double v) { return filled(rows * columns, v); };
-  c[42] = c[46] = schedule(s.nL, P, 5.0);
-  c[43] = filled(P, 6.0);
-  c[44] = schedule(s.nE, cols.window, 3.0);
-  c[45] = schedule(s.nE, cols.retired, 4.0);
-  c[47] = c[51] = schedule(s.nL, P, 30.0);
-  c[49] = schedule(s.nE, cols.window, 18.0);
-  c[50] = schedule(s.nE, cols.retired, 20.0);
-  c[52] = schedule(s.nE, cols.retired, 25.0);
-  c[53] = schedule(s.nE, cols.window, 22.0);
-  c[55] = filled(P, 0.0);  // tier-1 asset limit
-  c[57] = filled(P, 1.0);  // survival
+  c.set_both("tier1_amount_working", schedule(s.nL, P, 5.0));
+  c["tier1_amount_non_working"] = filled(P, 6.0);
+  c["transfer_amount_early_retired"] = schedule(s.nE, cols.window, 3.0);
+  c["transfer_amount_retired"] = schedule(s.nE, cols.retired, 4.0);
+  c.set_both("net_earnings", schedule(s.nL, P, 30.0));
+  c["net_pension_early_retired"] = schedule(s.nE, cols.window, 18.0);
+  c["net_pension_retired"] = schedule(s.nE, cols.retired, 20.0);
+  c["gross_pension_retired"] = schedule(s.nE, cols.retired, 25.0);
+  c["gross_pension_early_retired"] = schedule(s.nE, cols.window, 22.0);
+  c["tier1_asset_limit"] = filled(P, 0.0);
+  c["survival_probability"] = filled(P, 1.0);
   std::vector<double> income(2 * static_cast<std::size_t>(std::max<std::int32_t>(s.L, 1)), 2.0);
   for (std::size_t r = income.size() / 2; r < income.size(); ++r) income[r] = 1.0;
-  c[58] = income;
-  c[59] = filled(P, 1.0);  // outlay
-  c[62] = filled(P, 0.0);  // not eligible
-  c[66] = c[67] = {0.0};
-  for (int k = 68; k <= 71; ++k) c[k] = {0.0};
-  c[72] = {0.5};
-  c[73] = {-10.0};
-  c[74] = {10.0};
-  c[75] = filled(N * P, 0.0);
-  c[86] = c[88] = c[99] = c[100] = filled(N, 0.5);
-  c[87] = filled(N, 1.0);
-  for (int k : {89, 90, 91, 92, 94}) c[k] = filled(N * P, 0.5);
-  c[95] = {2.0};
-  c[96] = {0.0};
-  c[97] = c[98] = filled(s.nH, 0.0);
-  c[97][0] = c[98][0] = 1.0;
-  c[101] = c[102] = filled(P, 0.0);
-  c[111] = filled(P, 0.0);  // working income limit
-  c[112] = filled(P, 0.0);  // pension income limit
-  c[114] = c[115] = schedule(s.nL, P, 7.0);
-  c[116] = filled(P, 8.0);
-  c[117] = {0.0};
+  c["non_labour_income"] = income;
+  c["outlay"] = filled(P, 1.0);
+  c["transfer_eligibility"] = filled(P, 0.0);  // not eligible
+  c.set_both("award_probability", {0.0});
+  for (const InputName drift : {InputName("early_drift_working"), InputName("late_drift_working"),
+                                InputName("early_drift_other"), InputName("late_drift_other")})
+    c[drift] = {0.0};
+  c["shock_shift"] = {0.5};
+  c["log_earnings_lower_bound"] = {-10.0};
+  c["log_earnings_upper_bound"] = {10.0};
+  c["log_earnings_innovation"] = filled(N * P, 0.0);
+  c["start_asset_draw"] = c["start_status_draw"] = c["start_housing_draw"] = c["start_shock_draw"] = filled(N, 0.5);
+  c["start_log_earnings"] = filled(N, 1.0);
+  for (const InputName draw_matrix : draw_matrices) c[draw_matrix] = filled(N * P, 0.5);
+  c["moving_cost"] = {2.0};
+  c["earnings_change_threshold"] = {0.0};
+  c["start_housing_weights_working"] = c["start_housing_weights_other"] = filled(s.nH, 0.0);
+  c["start_housing_weights_working"][0] = c["start_housing_weights_other"][0] = 1.0;
+  c["shock_exit_probability"] = c["shock_entry_probability"] = filled(P, 0.0);
+  c["working_income_limit"] = filled(P, 0.0);
+  c["pension_income_limit"] = filled(P, 0.0);
+  c.set_both("tier2_amount_working", schedule(s.nL, P, 7.0));
+  c["tier2_amount_non_working"] = filled(P, 8.0);
+  c["tier2_asset_limit"] = {0.0};
   return c;
 }
 
@@ -287,23 +315,23 @@ inline CohortCall synthetic_cohort(const CohortShape& s, const std::function<dou
   const ColumnCounts cols = column_counts(s);
   const std::int64_t N = s.N, P = cols.periods;
 
-  c[10] = {380.0};
-  c[11] = {1.02};
-  c[12] = {0.0};
-  c[13] = std::vector<double>(P, 0.03);
-  c[15] = std::vector<double>(P, 0.06);
-  c[14] = std::vector<double>(P, 0.45);
-  c[16] = std::vector<double>(P, 0.35);
-  c[18] = {0.2};
-  c[19] = {0.15};
-  c[20] = linspace(0.0, 400.0, s.nA);
-  c[21] = linspace(0.0, 300.0, s.nE);
-  c[22] = draws(s.nA);
-  c[23] = draws(s.nA);
-  c[24] = linspace(2.0, 5.5, s.nL);
-  c[25] = linspace(1.5, 5.0, s.nL);
-  c[76] = linspace(20.0, 20.0 + 25.0 * (s.nH - 1), s.nH);
-  const std::vector<double> ag = c[20], eg = c[21], yg = c[24], hg = c[76];
+  c["asset_upper_bound"] = {380.0};
+  c["gross_return"] = {1.02};
+  c["asset_lower_bound"] = {0.0};
+  c["forced_exit_probability_shock0"] = std::vector<double>(P, 0.03);
+  c["forced_exit_probability_shock1"] = std::vector<double>(P, 0.06);
+  c["return_probability_shock0"] = std::vector<double>(P, 0.45);
+  c["return_probability_shock1"] = std::vector<double>(P, 0.35);
+  c["start_non_working_share"] = {0.2};
+  c["start_shock_probability"] = {0.15};
+  c["asset_grid"] = linspace(0.0, 400.0, s.nA);
+  c["average_earnings_grid"] = linspace(0.0, 300.0, s.nE);
+  c["start_asset_weights_working"] = draws(s.nA);
+  c["start_asset_weights_other"] = draws(s.nA);
+  c["log_earnings_grid_shock0"] = linspace(2.0, 5.5, s.nL);
+  c["log_earnings_grid_shock1"] = linspace(1.5, 5.0, s.nL);
+  c["housing_grid"] = linspace(20.0, 20.0 + 25.0 * (s.nH - 1), s.nH);
+  const std::vector<double> ag = c["asset_grid"], eg = c["average_earnings_grid"], yg = c["log_earnings_grid_shock0"], hg = c["housing_grid"];
 
   const TableValue assets = [&](std::int64_t i1, std::int64_t i2, std::int64_t i3, std::int64_t, std::int64_t) {
     return 0.7 * ag[i1] + 0.05 * eg[i2] + 8.0 * yg[i3] - 10.0 + 10.0 * (draw() - 0.5);
@@ -317,14 +345,14 @@ inline CohortCall synthetic_cohort(const CohortShape& s, const std::function<dou
   const TableValue mostly_yes = [&](std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t) {
     return 0.25 + draw();
   };
-  c[34] = full_table(s, P, mostly_yes);
-  c[36] = full_table(s, P, mostly_yes);
-  c[35] = full_table(s, P, choice);
-  c[37] = full_table(s, P, choice);
-  c[38] = full_table(s, cols.window, choice);
-  c[39] = full_table(s, cols.window, choice);
-  c[40] = full_table(s, cols.window, choice);
-  c[41] = full_table(s, cols.window, choice);
+  c["continuation_choice_shock0"] = full_table(s, P, mostly_yes);
+  c["continuation_choice_shock1"] = full_table(s, P, mostly_yes);
+  c["stay_out_choice_shock0"] = full_table(s, P, choice);
+  c["stay_out_choice_shock1"] = full_table(s, P, choice);
+  c["exit_choice_shock0"] = full_table(s, cols.window, choice);
+  c["exit_choice_shock1"] = full_table(s, cols.window, choice);
+  c["application_choice_shock0"] = full_table(s, cols.window, choice);
+  c["application_choice_shock1"] = full_table(s, cols.window, choice);
 
   const auto earnings_schedule = [&](double share, double offset) {
     std::vector<double> v;
@@ -332,63 +360,63 @@ inline CohortCall synthetic_cohort(const CohortShape& s, const std::function<dou
       for (std::int64_t i = 0; i < s.nL; ++i) v.push_back(share * exact_exp(yg[i]) + offset);
     return v;
   };
-  c[47] = earnings_schedule(0.7, 0.0);
-  c[51] = earnings_schedule(0.72, 1.0);
-  c[42] = earnings_schedule(0.0, 5.0);
-  c[46] = earnings_schedule(0.0, 6.0);
-  c[114] = earnings_schedule(0.02, 2.0);
-  c[115] = earnings_schedule(0.02, 2.5);
+  c["net_earnings_shock0"] = earnings_schedule(0.7, 0.0);
+  c["net_earnings_shock1"] = earnings_schedule(0.72, 1.0);
+  c["tier1_amount_working_shock0"] = earnings_schedule(0.0, 5.0);
+  c["tier1_amount_working_shock1"] = earnings_schedule(0.0, 6.0);
+  c["tier2_amount_working_shock0"] = earnings_schedule(0.02, 2.0);
+  c["tier2_amount_working_shock1"] = earnings_schedule(0.02, 2.5);
   const auto pension_schedule = [&](std::int64_t columns, double slope, double offset) {
     std::vector<double> v;
     for (std::int64_t p = 0; p < columns; ++p)
       for (std::int64_t i = 0; i < s.nE; ++i) v.push_back(slope * eg[i] + offset);
     return v;
   };
-  c[49] = pension_schedule(cols.window, 0.25, 4.0);
-  c[53] = pension_schedule(cols.window, 0.32, 5.0);
-  c[44] = pension_schedule(cols.window, 0.0, 3.5);
-  c[50] = pension_schedule(cols.retired, 0.3, 5.0);
-  c[52] = pension_schedule(cols.retired, 0.4, 6.0);
-  c[45] = pension_schedule(cols.retired, 0.0, 4.0);
+  c["net_pension_early_retired"] = pension_schedule(cols.window, 0.25, 4.0);
+  c["gross_pension_early_retired"] = pension_schedule(cols.window, 0.32, 5.0);
+  c["transfer_amount_early_retired"] = pension_schedule(cols.window, 0.0, 3.5);
+  c["net_pension_retired"] = pension_schedule(cols.retired, 0.3, 5.0);
+  c["gross_pension_retired"] = pension_schedule(cols.retired, 0.4, 6.0);
+  c["transfer_amount_retired"] = pension_schedule(cols.retired, 0.0, 4.0);
 
-  c[43] = std::vector<double>(P, 6.0);
-  c[116] = std::vector<double>(P, 3.0);
-  c[55] = std::vector<double>(P, 30.0);
-  c[117] = {60.0};
-  c[111] = std::vector<double>(P, exact_exp(3.2));
-  c[112] = std::vector<double>(P, 60.0);
-  c[62] = std::vector<double>(P);
-  for (std::int64_t t = 0; t < P; ++t) c[62][t] = t % 3 == 0 ? 0.5 : 1.5;
-  c[57] = std::vector<double>(P);
-  for (std::int64_t t = 0; t < P; ++t) c[57][t] = 0.999 - 0.0004 * t;
+  c["tier1_amount_non_working"] = std::vector<double>(P, 6.0);
+  c["tier2_amount_non_working"] = std::vector<double>(P, 3.0);
+  c["tier1_asset_limit"] = std::vector<double>(P, 30.0);
+  c["tier2_asset_limit"] = {60.0};
+  c["working_income_limit"] = std::vector<double>(P, exact_exp(3.2));
+  c["pension_income_limit"] = std::vector<double>(P, 60.0);
+  c["transfer_eligibility"] = std::vector<double>(P);
+  for (std::int64_t t = 0; t < P; ++t) c["transfer_eligibility"][t] = t % 3 == 0 ? 0.5 : 1.5;
+  c["survival_probability"] = std::vector<double>(P);
+  for (std::int64_t t = 0; t < P; ++t) c["survival_probability"][t] = 0.999 - 0.0004 * t;
   std::vector<double> income(2 * static_cast<std::size_t>(std::max<std::int32_t>(s.L, 1)), 5.0);
   for (std::size_t r = income.size() / 2; r < income.size(); ++r) income[r] = 2.0;
-  c[58] = income;
-  c[59] = std::vector<double>(P, 1.0);
-  c[66] = {0.6};
-  c[67] = {0.5};
-  c[68] = {0.02};
-  c[69] = {-0.01};
-  c[70] = {-0.03};
-  c[71] = {-0.04};
-  c[72] = {0.3};
-  c[73] = {2.0};
-  c[74] = {5.5};
-  c[75] = draws(N * P);
-  for (double& e : c[75]) e = 0.4 * (e - 0.5);
-  c[86] = draws(N);
-  c[87] = draws(N);
-  for (double& y : c[87]) y = 3.0 + 1.5 * y;
-  c[88] = draws(N);
-  for (int k : {89, 90, 91, 92, 94}) c[k] = draws(N * P);
-  c[95] = {3.0};
-  c[96] = {-0.05};
-  c[97] = draws(s.nH);
-  c[98] = draws(s.nH);
-  c[99] = draws(N);
-  c[100] = draws(N);
-  c[101] = std::vector<double>(P, 0.3);
-  c[102] = std::vector<double>(P, 0.1);
+  c["non_labour_income"] = income;
+  c["outlay"] = std::vector<double>(P, 1.0);
+  c["award_probability_shock0"] = {0.6};
+  c["award_probability_shock1"] = {0.5};
+  c["early_drift_working"] = {0.02};
+  c["late_drift_working"] = {-0.01};
+  c["early_drift_other"] = {-0.03};
+  c["late_drift_other"] = {-0.04};
+  c["shock_shift"] = {0.3};
+  c["log_earnings_lower_bound"] = {2.0};
+  c["log_earnings_upper_bound"] = {5.5};
+  c["log_earnings_innovation"] = draws(N * P);
+  for (double& e : c["log_earnings_innovation"]) e = 0.4 * (e - 0.5);
+  c["start_asset_draw"] = draws(N);
+  c["start_log_earnings"] = draws(N);
+  for (double& y : c["start_log_earnings"]) y = 3.0 + 1.5 * y;
+  c["start_status_draw"] = draws(N);
+  for (const InputName draw_matrix : draw_matrices) c[draw_matrix] = draws(N * P);
+  c["moving_cost"] = {3.0};
+  c["earnings_change_threshold"] = {-0.05};
+  c["start_housing_weights_working"] = draws(s.nH);
+  c["start_housing_weights_other"] = draws(s.nH);
+  c["start_housing_draw"] = draws(N);
+  c["start_shock_draw"] = draws(N);
+  c["shock_exit_probability"] = std::vector<double>(P, 0.3);
+  c["shock_entry_probability"] = std::vector<double>(P, 0.1);
   return c;
 }
 
