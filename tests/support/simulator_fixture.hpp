@@ -398,4 +398,30 @@ inline CohortCall synthetic_cohort(const CohortShape& s, std::uint32_t seed) {
   return synthetic_cohort(s, [&] { return uniform(rng); });
 }
 
+// A synthetic cohort in which every agent lives to period T, every income test is passed and the
+// tier-1 asset limit lies above every asset choice, so that take-up values are read in every
+// period. Exits, returns, awards and shock-state changes are left to the draws, at even odds (or
+// near), and a fall in log earnings always leads to an application: with a few hundred agents,
+// every status and shock state a stage admits is met in each of its periods, and each input is
+// read up to its last column.
+inline CohortCall long_lived_cohort(const CohortShape& s, std::uint32_t seed) {
+  CohortCall c = synthetic_cohort(s, seed);
+  const ColumnCounts cols = column_counts(s);
+  const std::int64_t P = cols.periods;
+  c[13] = c[15] = std::vector<double>(P, 0.3);  // forced exit
+  c[14] = c[16] = std::vector<double>(P, 0.5);  // return to work
+  c[19] = {0.5};
+  c[101] = c[102] = std::vector<double>(P, 0.5);  // leaving and entering shock state 1
+  c[66] = c[67] = {0.5};                          // award
+  c[34] = c[36] = full_table(s, P, constant(1.0));           // continue working
+  c[35] = c[37] = full_table(s, P, constant(1.0));           // want to return
+  c[40] = c[41] = full_table(s, cols.window, constant(1.0));  // apply
+  c[57] = std::vector<double>(P, 1.0);    // survival: the draws lie in [0, 1)
+  c[55] = std::vector<double>(P, 1e6);    // tier-1 asset limit
+  c[62] = std::vector<double>(P, 1.5);    // non-working agents eligible
+  c[111] = std::vector<double>(P, 1e9);   // working income limit
+  c[112] = std::vector<double>(P, 1e9);   // pension income limit
+  return c;
+}
+
 }  // namespace lifecycle::test_support
