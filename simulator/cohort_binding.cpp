@@ -34,8 +34,9 @@ struct ReadExtent {
   std::int64_t to_retirement = 0;            // last loop period up to L: earnings process, working and non-working periods
   std::int64_t before_retirement = 0;        // last loop period before L: exits, returns, stay-out, non-working tables
   std::int64_t all_periods = 0;              // T: limits and outlay, read again in the final pass
-  std::int64_t window_periods = 0;           // last window period: award draws
-  std::int64_t window_columns = 0;           // highest window column of the window periods
+  std::int64_t award_periods = 0;            // last window period with newly non-working agents: award draws
+  std::int64_t window_columns = 0;           // highest window column of the window periods: exit choices
+  std::int64_t newly_non_working_window_columns = 0;  // the same with newly non-working agents: applications
   std::int64_t newly_non_working_columns = 0;  // window tables of shock state 0, also read at L in column W
   std::int64_t early_retiree_columns = 0;    // early-retiree tables: the window and, at L, column W
   std::int64_t retired_columns = 0;          // retired columns T - 1 - L and, in the final pass, q
@@ -54,14 +55,18 @@ ReadExtent read_extent(const CohortInputs& in) {
   x.before_retirement = std::max<std::int64_t>(0, std::min(L - 1, T - 1));
   x.all_periods = T;
   x.retirement_period_runs = !stages.retirement_period.empty();
-  const bool window_runs = !stages.window.empty();
-  if (window_runs) {
-    x.window_periods = stages.window.last;
-    x.window_columns = stages.window.last - (L - W);
-  }
-  x.newly_non_working_columns = x.retirement_period_runs ? std::max(x.window_columns, W) : x.window_columns;
-  // Early retirees exist at L only if the window ran: status 4 is awarded there.
-  x.early_retiree_columns = x.retirement_period_runs && window_runs ? W : x.window_columns;
+  // Agents start in status 1 or 3, so newly non-working agents (status 2) first occur in period 2,
+  // and early retirees (status 4) in the period after an award to a newly non-working agent.
+  const PeriodRange newly_non_working{std::max<std::int64_t>(stages.window.first, 2), stages.window.last};
+  const PeriodRange early_retired{newly_non_working.first + 1, stages.window.last};
+  const auto last_column = [&](const PeriodRange& periods) { return periods.empty() ? 0 : periods.last - (L - W); };
+  x.award_periods = newly_non_working.empty() ? 0 : newly_non_working.last;
+  x.window_columns = last_column(stages.window);
+  x.newly_non_working_window_columns = last_column(newly_non_working);
+  x.newly_non_working_columns = x.newly_non_working_window_columns;
+  if (x.retirement_period_runs) x.newly_non_working_columns = std::max(x.newly_non_working_columns, W);
+  // At L early retirees exist once a window period had newly non-working agents to award.
+  x.early_retiree_columns = x.retirement_period_runs && !newly_non_working.empty() ? W : last_column(early_retired);
   x.retired_columns = std::max(stages.retired.empty() ? 0 : T - 1 - L, in.final_column);
   return x;
 }
@@ -198,13 +203,13 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   in.asset_policy_working = b.full_pair(26, 31, "asset_policy_working", x.to_retirement);
   in.asset_policy_non_working = b.full_pair(27, 32, "asset_policy_non_working", x.before_retirement);
   in.asset_policy_window = {b.full(28, "asset_policy_window, shock state 0", x.newly_non_working_columns),
-                            b.full(33, "asset_policy_window, shock state 1", x.window_columns)};
+                            b.full(33, "asset_policy_window, shock state 1", x.newly_non_working_window_columns)};
   in.asset_policy_early_retired = b.reduced(29, "asset_policy_early_retired", x.early_retiree_columns);
   in.asset_policy_retired = b.reduced(30, "asset_policy_retired", x.retired_columns);
   in.continuation_choice = b.full_pair(34, 36, "continuation_choice", x.before_retirement);
   in.stay_out_choice = b.full_pair(35, 37, "stay_out_choice", x.before_retirement);
   in.exit_choice = b.full_pair(38, 39, "exit_choice", x.window_columns);
-  in.application_choice = b.full_pair(40, 41, "application_choice", x.window_columns);
+  in.application_choice = b.full_pair(40, 41, "application_choice", x.newly_non_working_window_columns);
 
   in.tier1_amount_working = b.schedule_pair(42, 46, "tier1_amount_working", x.to_retirement);
   in.tier1_amount_non_working = b.by_period(43, "tier1_amount_non_working", x.to_retirement);
@@ -238,7 +243,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   in.housing_policy_working = b.full_pair(78, 83, "housing_policy_working", x.to_retirement);
   in.housing_policy_non_working = b.full_pair(79, 84, "housing_policy_non_working", x.before_retirement);
   in.housing_policy_window = {b.full(80, "housing_policy_window, shock state 0", x.newly_non_working_columns),
-                              b.full(85, "housing_policy_window, shock state 1", x.window_columns)};
+                              b.full(85, "housing_policy_window, shock state 1", x.newly_non_working_window_columns)};
   in.housing_policy_early_retired = b.reduced(81, "housing_policy_early_retired", x.early_retiree_columns);
   in.housing_policy_retired = b.reduced(82, "housing_policy_retired", x.retired_columns);
 
@@ -248,7 +253,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   in.forced_exit_draw = b.draws(89, "forced_exit_draw", x.before_retirement);
   in.return_draw = b.draws(90, "return_draw", x.before_retirement);
   in.survival_draw = b.draws(91, "survival_draw", x.loop_periods);
-  in.award_draw = b.draws(92, "award_draw", x.window_periods);
+  in.award_draw = b.draws(92, "award_draw", x.award_periods);
   in.shock_draw = b.draws(94, "shock_draw", x.to_retirement);
   in.moving_cost = r.double_scalar(95, "moving_cost");
   in.earnings_change_threshold = r.double_scalar(96, "earnings_change_threshold");
@@ -262,7 +267,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   in.take_up_working = b.full_pair(103, 108, "take_up_working", x.to_retirement);
   in.take_up_non_working = b.full_pair(104, 109, "take_up_non_working", x.before_retirement);
   in.take_up_window = {b.full(105, "take_up_window, shock state 0", x.newly_non_working_columns),
-                       b.full(110, "take_up_window, shock state 1", x.window_columns)};
+                       b.full(110, "take_up_window, shock state 1", x.newly_non_working_window_columns)};
   in.take_up_early_retired = b.reduced(106, "take_up_early_retired", x.early_retiree_columns);
   in.take_up_retired = b.reduced(107, "take_up_retired", x.retired_columns);
   in.working_income_limit = b.by_period(111, "working_income_limit", x.to_retirement);

@@ -140,26 +140,11 @@ TEST(CohortBinding, UnreadInputsMayHoldAnythingWithoutEffect) {
   EXPECT_EQ(summary, expected.summary);
 }
 
-bool accepted(const std::vector<ArrayDescriptor>& d) { return !CohortCall::bind(d); }
-
 // The shortest length of each input that the check accepts, the others as given.
 std::vector<std::int64_t> shortest_accepted(const CohortCall& call) {
-  const std::vector<ArrayDescriptor> given = call.descriptors();
   std::vector<std::int64_t> shortest(cohort::n_inputs + 1, 0);
-  for (int k = 1; k <= cohort::n_inputs; ++k) {
-    if (is_int32_input(k)) continue;
-    std::vector<ArrayDescriptor> d = given;
-    std::int64_t lo = 0, hi = d[k - 1].count;  // hi is accepted
-    while (lo < hi) {
-      const std::int64_t mid = (lo + hi) / 2;
-      d[k - 1].count = mid;
-      if (accepted(d))
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    shortest[k] = hi;
-  }
+  for (int k = 1; k <= cohort::n_inputs; ++k)
+    if (!is_int32_input(k)) shortest[k] = call.shortest_accepted_length(k);
   return shortest;
 }
 

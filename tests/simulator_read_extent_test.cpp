@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "tests/support/simulator_fixture.hpp"
@@ -69,21 +67,6 @@ std::vector<int> length_ruled_inputs() {
     if (!is_int32_input(k) && std::find(std::begin(not_ruled), std::end(not_ruled), k) == std::end(not_ruled))
       ruled.push_back(k);
   return ruled;
-}
-
-// The shortest length of input k that the contract check accepts, the other inputs as given.
-std::int64_t demanded_length(const CohortCall& call, int k) {
-  std::vector<ArrayDescriptor> d = call.descriptors();
-  std::int64_t lo = 0, hi = d[k - 1].count;  // hi is accepted
-  while (lo < hi) {
-    const std::int64_t mid = (lo + hi) / 2;
-    d[k - 1].count = mid;
-    if (CohortCall::bind(d))
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return hi;
 }
 
 #if defined(__linux__)
@@ -155,7 +138,7 @@ struct TrimmedCall {
 
   explicit TrimmedCall(const CohortCall& full) : call(full) {
     for (int k : length_ruled_inputs()) {
-      demanded[k] = demanded_length(full, k);
+      demanded[k] = full.shortest_accepted_length(k);
       call[k].resize(static_cast<std::size_t>(demanded[k]));
     }
   }
@@ -229,7 +212,14 @@ TEST(CohortReadExtent, ReadsNothingPastAnyDemandedLength) {
     const TrimmedCall trimmed(long_lived_cohort(shape, 23));
     std::vector<std::pair<int, std::int64_t>> at_the_end;
     for (int k : length_ruled_inputs()) at_the_end.emplace_back(k, trimmed.demanded[k]);
-    EXPECT_EQ(trimmed.run_fenced(at_the_end), Outcome::completed) << what;
+    if (trimmed.run_fenced(at_the_end) == Outcome::completed) continue;
+    bool named = false;
+    for (const auto& [k, end] : at_the_end) {
+      if (trimmed.run_fenced({{k, end}}) == Outcome::completed) continue;
+      ADD_FAILURE() << what << ": the simulation reads input " << k << " past the " << end << " elements demanded";
+      named = true;
+    }
+    if (!named) ADD_FAILURE() << what << ": the run with every input fenced at its end did not complete";
   }
 #endif
 }
@@ -242,8 +232,8 @@ TEST(CohortReadExtent, ReadsTheLastStepOfEveryDemandedLength) {
     for (int k : length_ruled_inputs()) {
       const Step step = step_of(k, shape);
       const std::int64_t demanded = trimmed.demanded[k];
-      ASSERT_EQ(demanded % step.elements, 0) << what << ", input " << k;
       if (demanded == 0) continue;
+      ASSERT_EQ(demanded % step.elements, 0) << what << ", input " << k;
       if (trimmed.run_fenced({{k, demanded - step.elements}}) == Outcome::faulted) continue;
       ADD_FAILURE() << what << ": input " << k << " is demanded for " << demanded / step.elements << " " << step.name
                     << "s, the simulation reads " << trimmed.steps_read(k, step.elements);

@@ -67,6 +67,21 @@ struct CohortCall {
     return in;
   }
 
+  // The shortest length of input `number` that the contract check accepts, the others as given.
+  std::int64_t shortest_accepted_length(int number) const {
+    std::vector<ArrayDescriptor> d = descriptors();
+    std::int64_t lo = 0, hi = d[number - 1].count;  // hi is accepted
+    while (lo < hi) {
+      const std::int64_t mid = (lo + hi) / 2;
+      d[number - 1].count = mid;
+      if (bind(d))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return hi;
+  }
+
   void set_sizes(const CohortShape& s) {
     shape = s;
     const std::int32_t values[] = {s.N, s.T, s.L, s.q, s.W, s.S, s.nL, s.nA, s.nE};
