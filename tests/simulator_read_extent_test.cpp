@@ -15,7 +15,9 @@
 
 #include "tests/support/simulator_fixture.hpp"
 
-#if defined(__linux__)
+// Fenced copies need Linux's memory protection; the tests run natively on x86-64 only (not under
+// an emulator, where hundreds of child processes would take long).
+#if defined(__linux__) && defined(__x86_64__)
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -23,7 +25,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#endif
 
 namespace lifecycle::test_support {
 namespace {
@@ -68,8 +69,6 @@ std::vector<int> length_ruled_inputs() {
       ruled.push_back(k);
   return ruled;
 }
-
-#if defined(__linux__)
 
 // A copy of an input in a mapping of its own, placed so that element `fence` begins a page;
 // close() makes that page and the following ones, which hold the rest of the copy and a margin
@@ -174,8 +173,6 @@ struct TrimmedCall {
   }
 };
 
-#endif
-
 // Stage shapes: the window running or not, for one period or several, from period 1 or later;
 // the retirement period and retired periods running or not; q within the retired columns or
 // beyond them; T shorter than L.
@@ -197,17 +194,8 @@ const std::vector<std::pair<const char*, CohortShape>> stage_shapes = {
     {"T = 1", {.N = 300, .T = 1, .L = 3, .q = 2, .W = 2, .S = 0, .nL = 2, .nA = 3, .nE = 2, .nH = 2}},
 };
 
-bool fences_available() {
-#if defined(__linux__)
-  return !sanitized;
-#else
-  return false;
-#endif
-}
-
 TEST(CohortReadExtent, ReadsNothingPastAnyDemandedLength) {
-  if (!fences_available()) GTEST_SKIP() << "needs Linux memory protection and no sanitizer";
-#if defined(__linux__)
+  if (sanitized) GTEST_SKIP() << "the sanitizers take faults for their own";
   for (const auto& [what, shape] : stage_shapes) {
     const TrimmedCall trimmed(long_lived_cohort(shape, 23));
     std::vector<std::pair<int, std::int64_t>> at_the_end;
@@ -221,12 +209,10 @@ TEST(CohortReadExtent, ReadsNothingPastAnyDemandedLength) {
     }
     if (!named) ADD_FAILURE() << what << ": the run with every input fenced at its end did not complete";
   }
-#endif
 }
 
 TEST(CohortReadExtent, ReadsTheLastStepOfEveryDemandedLength) {
-  if (!fences_available()) GTEST_SKIP() << "needs Linux memory protection and no sanitizer";
-#if defined(__linux__)
+  if (sanitized) GTEST_SKIP() << "the sanitizers take faults for their own";
   for (const auto& [what, shape] : stage_shapes) {
     const TrimmedCall trimmed(long_lived_cohort(shape, 23));
     for (int k : length_ruled_inputs()) {
@@ -239,8 +225,9 @@ TEST(CohortReadExtent, ReadsTheLastStepOfEveryDemandedLength) {
                     << "s, the simulation reads " << trimmed.steps_read(k, step.elements);
     }
   }
-#endif
 }
 
 }  // namespace
 }  // namespace lifecycle::test_support
+
+#endif
