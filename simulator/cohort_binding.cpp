@@ -34,8 +34,9 @@ struct ReadExtent {
   std::int64_t to_retirement = 0;            // last loop period up to L: earnings process, working and non-working periods
   std::int64_t before_retirement = 0;        // last loop period before L: exits, returns, stay-out, non-working tables
   std::int64_t all_periods = 0;              // T: limits and outlay, read again in the final pass
-  std::int64_t window_periods = 0;           // last window period: award draws
-  std::int64_t window_columns = 0;           // highest window column of the window periods
+  std::int64_t award_periods = 0;            // last window period with newly non-working agents: award draws
+  std::int64_t window_columns = 0;           // highest window column of the window periods: exit choices
+  std::int64_t newly_non_working_window_columns = 0;  // the same with newly non-working agents: applications
   std::int64_t newly_non_working_columns = 0;  // window tables of shock state 0, also read at L in column W
   std::int64_t early_retiree_columns = 0;    // early-retiree tables: the window and, at L, column W
   std::int64_t retired_columns = 0;          // retired columns T - 1 - L and, in the final pass, q
@@ -54,14 +55,18 @@ ReadExtent read_extent(const CohortInputs& in) {
   x.before_retirement = std::max<std::int64_t>(0, std::min(L - 1, T - 1));
   x.all_periods = T;
   x.retirement_period_runs = !stages.retirement_period.empty();
-  const bool window_runs = !stages.window.empty();
-  if (window_runs) {
-    x.window_periods = stages.window.last;
-    x.window_columns = stages.window.last - (L - W);
-  }
-  x.newly_non_working_columns = x.retirement_period_runs ? std::max(x.window_columns, W) : x.window_columns;
-  // Early retirees exist at L only if the window ran: status 4 is awarded there.
-  x.early_retiree_columns = x.retirement_period_runs && window_runs ? W : x.window_columns;
+  // Agents start in status 1 or 3, so newly non-working agents (status 2) first occur in period 2,
+  // and early retirees (status 4) in the period after an award to a newly non-working agent.
+  const PeriodRange newly_non_working{std::max<std::int64_t>(stages.window.first, 2), stages.window.last};
+  const PeriodRange early_retired{newly_non_working.first + 1, stages.window.last};
+  const auto last_column = [&](const PeriodRange& periods) { return periods.empty() ? 0 : periods.last - (L - W); };
+  x.award_periods = newly_non_working.empty() ? 0 : newly_non_working.last;
+  x.window_columns = last_column(stages.window);
+  x.newly_non_working_window_columns = last_column(newly_non_working);
+  x.newly_non_working_columns = x.newly_non_working_window_columns;
+  if (x.retirement_period_runs) x.newly_non_working_columns = std::max(x.newly_non_working_columns, W);
+  // At L early retirees exist once a window period had newly non-working agents to award.
+  x.early_retiree_columns = x.retirement_period_runs && !newly_non_working.empty() ? W : last_column(early_retired);
   x.retired_columns = std::max(stages.retired.empty() ? 0 : T - 1 - L, in.final_column);
   return x;
 }
@@ -87,10 +92,11 @@ constexpr Kind kind_of(Rule rule) {
     case Rule::draws_before_retirement:
     case Rule::draws_to_retirement:
     case Rule::draws_loop_periods:
-    case Rule::draws_window_periods: return Kind::draws;
+    case Rule::draws_award_periods: return Kind::draws;
     case Rule::full_before_retirement:
     case Rule::full_to_retirement:
     case Rule::full_window:
+    case Rule::full_newly_non_working_window:
     case Rule::full_window_and_retirement: return Kind::full;
     case Rule::reduced_early_retired:
     case Rule::reduced_retired: return Kind::reduced;
@@ -145,8 +151,9 @@ std::int64_t read_units(Rule rule, const ReadExtent& x) {
     case Rule::loop_periods:
     case Rule::draws_loop_periods: return x.loop_periods;
     case Rule::all_periods: return x.all_periods;
-    case Rule::draws_window_periods: return x.window_periods;
+    case Rule::draws_award_periods: return x.award_periods;
     case Rule::full_window: return x.window_columns;
+    case Rule::full_newly_non_working_window: return x.newly_non_working_window_columns;
     case Rule::full_window_and_retirement: return x.newly_non_working_columns;
     case Rule::reduced_early_retired:
     case Rule::early_retiree_schedule: return x.early_retiree_columns;
@@ -214,10 +221,11 @@ class Binder {
       case Rule::draws_before_retirement:
       case Rule::draws_to_retirement:
       case Rule::draws_loop_periods:
-      case Rule::draws_window_periods: return N_;
+      case Rule::draws_award_periods: return N_;
       case Rule::full_before_retirement:
       case Rule::full_to_retirement:
       case Rule::full_window:
+      case Rule::full_newly_non_working_window:
       case Rule::full_window_and_retirement: return product({nA_, nE_, nL_, nH_});
       case Rule::reduced_early_retired:
       case Rule::reduced_retired: return product({nA_, nE_, nH_});

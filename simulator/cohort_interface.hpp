@@ -31,10 +31,11 @@ enum class Rule {
   draws_before_retirement,           // draw matrix, periods 1 .. min(L - 1, T - 1)
   draws_to_retirement,               // draw matrix, periods 1 .. min(L, T - 1)
   draws_loop_periods,                // draw matrix, periods 1 .. T - 1
-  draws_window_periods,              // draw matrix, periods up to the last window period
+  draws_award_periods,               // draw matrix, periods up to the last window period from period 2 on
   full_before_retirement,            // full table, periods 1 .. min(L - 1, T - 1)
   full_to_retirement,                // full table, periods 1 .. min(L, T - 1)
   full_window,                       // full table, window columns of the window periods
+  full_newly_non_working_window,     // full table, window columns of the window periods from period 2 on
   full_window_and_retirement,        // full table, window columns; column W too when period L runs
   reduced_early_retired,             // reduced table, window columns of early retirees
   reduced_retired,                   // reduced table, retired columns
@@ -63,10 +64,11 @@ constexpr std::string_view shape_text(Rule rule) {
     case Rule::draws_before_retirement:
     case Rule::draws_to_retirement:
     case Rule::draws_loop_periods:
-    case Rule::draws_window_periods: return "N x (periods)";
+    case Rule::draws_award_periods: return "N x (periods)";
     case Rule::full_before_retirement:
     case Rule::full_to_retirement: return "nA x nE x nL x nH x (periods)";
     case Rule::full_window:
+    case Rule::full_newly_non_working_window:
     case Rule::full_window_and_retirement: return "nA x nE x nL x nH x W";
     case Rule::reduced_early_retired: return "nA x nE x nH x W";
     case Rule::reduced_retired: return "nA x nE x nH x (columns)";
@@ -100,14 +102,19 @@ constexpr std::string_view reads_text(Rule rule) {
     case Rule::loop_periods:
     case Rule::draws_loop_periods: return "periods 1 .. T - 1";
     case Rule::all_periods: return "periods 1 .. T (period T in the final pass)";
-    case Rule::draws_window_periods: return "periods 1 .. the last window period that runs, none without a window";
+    case Rule::draws_award_periods:
+      return "periods 1 .. the last window period from period 2 on (newly non-working agents first occur in "
+             "period 2), none without one";
     case Rule::full_window: return "window columns 1 .. k of the last window period that runs";
+    case Rule::full_newly_non_working_window:
+      return "window columns 1 .. k of the last window period from period 2 on (newly non-working agents first "
+             "occur in period 2), none without one";
     case Rule::full_window_and_retirement:
-      return "window columns 1 .. k of the last window period that runs; 1 .. W when period L runs";
+      return "window columns 1 .. k of the last window period from period 2 on; 1 .. W when period L runs";
     case Rule::reduced_early_retired:
     case Rule::early_retiree_schedule:
-      return "window columns 1 .. k of the last window period that runs; 1 .. W when the window and period L "
-             "both run";
+      return "window columns 1 .. k of the last window period from period 3 on (early retirees first occur the "
+             "period after an award); 1 .. W when period L runs after a window period from period 2 on";
     case Rule::reduced_retired:
     case Rule::retired_schedule: return "retired columns 1 .. max(T - 1 - L, q) (only q when no retired period runs)";
     case Rule::non_labour_income: return "both columns of rows 1 .. L when min(L, T - 1) >= 1";
@@ -223,7 +230,7 @@ inline constexpr interface::ModuleInterface<Rule, 117, 2> interface_table = [] {
            "as asset_policy_working_shock0, shock state 1"},
           {32, "asset_policy_non_working_shock1", real, Rule::full_before_retirement, non_working_agents,
            "as asset_policy_non_working_shock0, shock state 1"},
-          {33, "asset_policy_window_shock1", real, Rule::full_window, window,
+          {33, "asset_policy_window_shock1", real, Rule::full_newly_non_working_window, window,
            "as asset_policy_window_shock0 in the window, shock state 1"},
           {34, "continuation_choice_shock0", real, Rule::full_before_retirement, working_agents,
            "a working agent stays at work when at least 0.5, shock state 0"},
@@ -236,9 +243,9 @@ inline constexpr interface::ModuleInterface<Rule, 117, 2> interface_table = [] {
           {38, "exit_choice_shock0", real, Rule::full_window, window,
            "a working agent in the window leaves work after a fall in log earnings when below 0.5, shock state 0"},
           {39, "exit_choice_shock1", real, Rule::full_window, window, "as exit_choice_shock0, shock state 1"},
-          {40, "application_choice_shock0", real, Rule::full_window, window,
+          {40, "application_choice_shock0", real, Rule::full_newly_non_working_window, window,
            "a newly non-working agent applies for an early pension when at least 0.5, shock state 0"},
-          {41, "application_choice_shock1", real, Rule::full_window, window,
+          {41, "application_choice_shock1", real, Rule::full_newly_non_working_window, window,
            "as application_choice_shock0, shock state 1"},
           {42, "tier1_amount_working_shock0", real, Rule::earnings_schedule, working_agents,
            "first-tier transfer of working agents by log earnings, shock state 0"},
@@ -305,7 +312,7 @@ inline constexpr interface::ModuleInterface<Rule, 117, 2> interface_table = [] {
            "as housing_policy_working_shock0, shock state 1"},
           {84, "housing_policy_non_working_shock1", real, Rule::full_before_retirement, non_working_agents,
            "as housing_policy_non_working_shock0, shock state 1"},
-          {85, "housing_policy_window_shock1", real, Rule::full_window, window,
+          {85, "housing_policy_window_shock1", real, Rule::full_newly_non_working_window, window,
            "as housing_policy_window_shock0 in the window, shock state 1"},
           {86, "start_asset_draw", real, Rule::per_agent, start, "uniform draw that picks each agent's starting assets"},
           {87, "start_log_earnings", real, Rule::per_agent, start, "each agent's log earnings in period 1"},
@@ -316,7 +323,7 @@ inline constexpr interface::ModuleInterface<Rule, 117, 2> interface_table = [] {
            "uniform draw compared with the return probability"},
           {91, "survival_draw", real, Rule::draws_loop_periods, survival,
            "uniform draw: the agent dies when it exceeds the survival probability"},
-          {92, "award_draw", real, Rule::draws_window_periods, window,
+          {92, "award_draw", real, Rule::draws_award_periods, window,
            "uniform draw compared with the award probability of an application"},
           unused(93, "unused_93"),
           {94, "shock_draw", real, Rule::draws_to_retirement, earnings,
@@ -349,7 +356,7 @@ inline constexpr interface::ModuleInterface<Rule, 117, 2> interface_table = [] {
           {108, "take_up_working_shock1", real, Rule::full_to_retirement, working_agents, "as take_up_working_shock0, shock state 1"},
           {109, "take_up_non_working_shock1", real, Rule::full_before_retirement, non_working_agents,
            "as take_up_non_working_shock0, shock state 1"},
-          {110, "take_up_window_shock1", real, Rule::full_window, window,
+          {110, "take_up_window_shock1", real, Rule::full_newly_non_working_window, window,
            "as take_up_window_shock0 in the window, shock state 1"},
           {111, "working_income_limit", real, Rule::periods_to_retirement, limits,
            "gross earnings up to which a working agent passes the income test"},

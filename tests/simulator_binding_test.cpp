@@ -147,27 +147,11 @@ TEST(CohortBinding, UnreadInputsMayHoldAnythingWithoutEffect) {
   EXPECT_EQ(summary, expected.summary);
 }
 
-bool accepted(const std::vector<ArrayDescriptor>& d) { return !CohortCall::bind(d); }
-
 // The shortest length of each input that the check accepts, the others as given.
 std::vector<std::int64_t> shortest_accepted(const CohortCall& call) {
-  const std::vector<ArrayDescriptor> given = call.descriptors();
   std::vector<std::int64_t> shortest(cohort::n_inputs + 1, 0);
-  for (const CohortInput& input : interface_table.inputs) {
-    if (is_int32_input(input)) continue;
-    const int k = input.number;
-    std::vector<ArrayDescriptor> d = given;
-    std::int64_t lo = 0, hi = d[k - 1].count;  // hi is accepted
-    while (lo < hi) {
-      const std::int64_t mid = (lo + hi) / 2;
-      d[k - 1].count = mid;
-      if (accepted(d))
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    shortest[k] = hi;
-  }
+  for (const CohortInput& input : interface_table.inputs)
+    if (!is_int32_input(input)) shortest[input.number] = call.shortest_accepted_length(input.number);
   return shortest;
 }
 

@@ -5,10 +5,10 @@ function time_cohort_run(repeats, threads)
 % with 'Panel', 'packed', each on the calling thread alone and with 'Threads', threads (default:
 % one per core). Prints the best of `repeats` calls (default 3) and the rate of agent-periods.
   if nargin < 1, repeats = 3; end
-  if nargin < 2, threads = nproc(); end
+  if nargin < 2, threads = cores(); end
   addpath(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'tests', 'octave'));
-  for size = [10000 60; 65000 180]'
-    N = size(1); T = size(2);
+  for shape = [10000 60; 65000 180]'
+    N = shape(1); T = shape(2);
     s = struct('N', N, 'T', T, 'L', floor(2 * T / 3), 'q', 1, 'W', floor(T / 12), 'S', floor(T / 6), ...
                'nL', 15, 'nA', 60, 'nE', 10, 'nH', 6);
     args = random_cohort_inputs(s);
@@ -19,6 +19,14 @@ function time_cohort_run(repeats, threads)
                '%.0f ms packed (%.2f M/s)\n'], N, T, n, 1e3 * full, N * T / full / 1e6, 1e3 * packed, N * T / packed / 1e6);
     end
     clear args;
+  end
+end
+
+function n = cores()
+  if exist('OCTAVE_VERSION', 'builtin')
+    n = nproc();
+  else
+    n = feature('numcores');
   end
 end
 

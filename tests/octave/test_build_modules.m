@@ -61,7 +61,9 @@ end
 
 function remove_scratch(scratch)
   if exist(scratch, 'dir')
-    confirm_recursive_rmdir(false, 'local');
+    if exist('OCTAVE_VERSION', 'builtin')
+      confirm_recursive_rmdir(false, 'local');  % Octave asks before removing a folder tree
+    end
     rmdir(scratch, 's');
   end
 end

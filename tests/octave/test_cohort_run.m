@@ -89,7 +89,7 @@ function check_breaches(args)
     'cohort_run:tooShort', with(args, 91, args{91}(:, 1:end - 2))
     'cohort_run:tooShort', with(args, 4, int32(1000))
   };
-  for k = 1:rows(cases)
+  for k = 1:size(cases, 1)
     id = raised(call, cases{k, 2});
     assert(strcmp(id, cases{k, 1}), 'case %d: expected %s, got "%s"', k, cases{k, 1}, id);
   end

@@ -30,7 +30,7 @@ end
 
 function expect_interrupted(module, delay, call)
   started = tic;
-  system(sprintf('sleep %g; kill -INT %d', delay, getpid()), false, 'async');
+  interrupt_after(delay);
   try
     call();
     ended = toc(started);
@@ -44,5 +44,14 @@ function expect_interrupted(module, delay, call)
            module, e.identifier, e.message);
     assert(ended < delay + 1, '%s stopped %.2f s after the signal', module, ended - delay);
     fprintf('%s stopped %.3f s after the signal\n', module, ended - delay);
+  end
+end
+
+function interrupt_after(delay)
+% Sends this process SIGINT after `delay` seconds from a shell in the background.
+  if exist('OCTAVE_VERSION', 'builtin')
+    system(sprintf('sleep %g; kill -INT %d', delay, getpid()), false, 'async');
+  else
+    system(sprintf('(sleep %g; kill -INT %d) &', delay, feature('getpid')));
   end
 end

@@ -10,8 +10,11 @@ function test_out_of_memory()
   assert(isequal(size(packed), [100 15 10]), 'a packed panel still fits');
 
   % Continuation terms of 1e6 choice points x 200 housing states: 1.6 GB per table.
-  expect_out_of_memory('period_solve_plain', 1600000000, @() period_solve_plain(plain_solver_inputs(10, 1e6, 200){:}));
-  v = period_solve_plain(plain_solver_inputs(10, 100, 3){:}, 'Threads', 4);
+  huge = plain_solver_inputs(10, 1e6, 200);
+  expect_out_of_memory('period_solve_plain', 1600000000, @() period_solve_plain(huge{:}));
+  clear huge;
+  small = plain_solver_inputs(10, 100, 3);
+  v = period_solve_plain(small{:}, 'Threads', 4);
   assert(isequal(size(v), [10 3]) && all(isfinite(v(:))), 'a small solver call still runs');
   fprintf('test_out_of_memory: all checks passed\n');
 end

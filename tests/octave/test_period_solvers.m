@@ -35,7 +35,8 @@ function args = tiered_args(p, cont, low, high, spare)
 end
 
 function check_outputs(p)
-  [v, a, h] = period_solve_plain(plain_args(p, p.cont){:});
+  plain = plain_args(p, p.cont);
+  [v, a, h] = period_solve_plain(plain{:});
   assert(isequal(size(v), [5 2]) && isequal(size(a), [5 2]) && isequal(size(h), [5 2]));
   assert(all(ismember(a(:), p.cg)) && all(ismember(h(:), p.hg)));
   assert(all(diff(v(:, 1)) > 0), 'value rises with assets');
@@ -44,17 +45,20 @@ function check_outputs(p)
   % with leading dimension nA, the rest stays 0.
   big = zeros(7, 3, 2);
   big(1:10) = p.cont(:);
-  [v2, a2, h2, d2] = period_solve_screen(screen_args(p, big, 3, []){:});
+  screen_big = screen_args(p, big, 3, []);
+  [v2, a2, h2, d2] = period_solve_screen(screen_big{:});
   assert(isequal(size(v2), [7 3 2]) && isequal(size(d2), [7 3 2]));
   assert(all(v2(11:end) == 0) && all(a2(11:end) == 0) && all(h2(11:end) == 0));
-  [v3, a3, h3, d3] = period_solve_screen(screen_args(p, p.cont, 3, []){:});
+  screen = screen_args(p, p.cont, 3, []);
+  [v3, a3, h3, d3] = period_solve_screen(screen{:});
   assert(isequal(v2(1:10), v3(:)') && isequal(a2(1:10), a3(:)') && isequal(d2(1:10), d3(:)'));
 
   % Fewer outputs than the module has give the same leading results.
-  v4 = period_solve_tiered(tiered_args(p, p.cont, 2, 5, []){:});
-  [v5, ~, ~, ~] = period_solve_tiered(tiered_args(p, p.cont, 2, 5, []){:});
+  tiered = tiered_args(p, p.cont, 2, 5, []);
+  v4 = period_solve_tiered(tiered{:});
+  [v5, ~, ~, ~] = period_solve_tiered(tiered{:});
   assert(isequal(v4, v5));
-  period_solve_tiered(tiered_args(p, p.cont, 2, 5, []){:});
+  period_solve_tiered(tiered{:});
   assert(isequal(ans, v5));
 
   % Without states every output is 0 and no array is read.
@@ -65,7 +69,7 @@ function check_outputs(p)
   assert(isequal(v6, zeros(5, 2)) && isequal(a6, zeros(5, 2)));
 
   % The same call twice gives the same bits.
-  assert(isequal(period_solve_tiered(tiered_args(p, p.cont, 2, 5, []){:}), v5));
+  assert(isequal(period_solve_tiered(tiered{:}), v5));
 end
 
 function expect_error(id, fn, varargin)
@@ -98,15 +102,17 @@ function check_breaches(p)
     15, {0.5},              'period_solve_plain:badClass'
     16, true,               'period_solve_plain:badClass'
   };
-  for k = 1:rows(cases)
+  for k = 1:size(cases, 1)
     args = base;
     args{cases{k, 1}} = cases{k, 2};
     expect_error(cases{k, 3}, @period_solve_plain, args{:});
   end
   expect_error('period_solve_plain:nrhs', @period_solve_plain, base{1:17});
   expect_error('period_solve_plain:nlhs', @four_outputs_of_plain, base);
-  expect_error('period_solve_screen:badThreshold', @period_solve_screen, screen_args(p, p.cont, 10, []){:});
-  expect_error('period_solve_tiered:badThreshold', @period_solve_tiered, tiered_args(p, p.cont, 5, 2, []){:});
+  args = screen_args(p, p.cont, 10, []);
+  expect_error('period_solve_screen:badThreshold', @period_solve_screen, args{:});
+  args = tiered_args(p, p.cont, 5, 2, []);
+  expect_error('period_solve_tiered:badThreshold', @period_solve_tiered, args{:});
   % The session is still usable and the modules still work after every breach.
   v = period_solve_plain(base{:});
   assert(isequal(size(v), [5 2]));
@@ -118,11 +124,14 @@ end
 
 function check_spare_inputs(p)
   % The spare input of the transfer solvers is never read: anything is accepted.
-  reference = period_solve_screen(screen_args(p, p.cont, 4, []){:});
+  args = screen_args(p, p.cont, 4, []);
+  reference = period_solve_screen(args{:});
   spares = {[], 'text', {1, 2}, struct('a', 1), int8(3), 1:1000, @sin, true, single(1), 1i};
   for k = 1:numel(spares)
-    assert(isequal(period_solve_screen(screen_args(p, p.cont, 4, spares{k}){:}), reference));
-    period_solve_tiered(tiered_args(p, p.cont, 1, 4, spares{k}){:});
+    args = screen_args(p, p.cont, 4, spares{k});
+    assert(isequal(period_solve_screen(args{:}), reference));
+    args = tiered_args(p, p.cont, 1, 4, spares{k});
+    period_solve_tiered(args{:});
   end
 end
 

@@ -89,6 +89,21 @@ struct CohortCall {
     return in;
   }
 
+  // The shortest length of input `number` that the contract check accepts, the others as given.
+  std::int64_t shortest_accepted_length(int number) const {
+    std::vector<ArrayDescriptor> d = descriptors();
+    std::int64_t lo = 0, hi = d[number - 1].count;  // hi is accepted
+    while (lo < hi) {
+      const std::int64_t mid = (lo + hi) / 2;
+      d[number - 1].count = mid;
+      if (bind(d))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return hi;
+  }
+
   void set_sizes(const CohortShape& s) {
     shape = s;
     count("n_agents") = {s.N};
@@ -217,7 +232,8 @@ inline void fill_policy_tables(CohortCall& c, const TableValue& assets, const Ta
                           : input.name.starts_with("take_up")        ? &take_up
                                                                      : nullptr;
     if (f == nullptr) continue;
-    const bool window = input.rule == Rule::full_window || input.rule == Rule::full_window_and_retirement ||
+    const bool window = input.rule == Rule::full_window || input.rule == Rule::full_newly_non_working_window ||
+                        input.rule == Rule::full_window_and_retirement ||
                         input.rule == Rule::reduced_early_retired;
     const std::int64_t columns = window ? cols.window : input.rule == Rule::reduced_retired ? cols.retired : cols.periods;
     const bool reduced = input.rule == Rule::reduced_early_retired || input.rule == Rule::reduced_retired;
@@ -424,6 +440,32 @@ inline CohortCall synthetic_cohort(const CohortShape& s, std::uint32_t seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
   return synthetic_cohort(s, [&] { return uniform(rng); });
+}
+
+// A synthetic cohort in which every agent lives to period T, every income test is passed and the
+// tier-1 asset limit lies above every asset choice, so that take-up values are read in every
+// period. Exits, returns, awards and shock-state changes are left to the draws, at even odds (or
+// near), and a fall in log earnings always leads to an application: with a few hundred agents,
+// every status and shock state a stage admits is met in each of its periods, and each input is
+// read up to its last column.
+inline CohortCall long_lived_cohort(const CohortShape& s, std::uint32_t seed) {
+  CohortCall c = synthetic_cohort(s, seed);
+  const ColumnCounts cols = column_counts(s);
+  const std::int64_t P = cols.periods;
+  c.set_both("forced_exit_probability", std::vector<double>(P, 0.3));
+  c.set_both("return_probability", std::vector<double>(P, 0.5));
+  c["start_shock_probability"] = {0.5};
+  c["shock_exit_probability"] = c["shock_entry_probability"] = std::vector<double>(P, 0.5);
+  c.set_both("award_probability", {0.5});
+  c.set_both("continuation_choice", full_table(s, P, constant(1.0)));       // continue working
+  c.set_both("stay_out_choice", full_table(s, P, constant(1.0)));           // want to return
+  c.set_both("application_choice", full_table(s, cols.window, constant(1.0)));  // apply
+  c["survival_probability"] = std::vector<double>(P, 1.0);  // survival: the draws lie in [0, 1)
+  c["tier1_asset_limit"] = std::vector<double>(P, 1e6);
+  c["transfer_eligibility"] = std::vector<double>(P, 1.5);  // non-working agents eligible
+  c["working_income_limit"] = std::vector<double>(P, 1e9);
+  c["pension_income_limit"] = std::vector<double>(P, 1e9);
+  return c;
 }
 
 }  // namespace lifecycle::test_support
