@@ -203,7 +203,7 @@ TEST(SolverBinding, ReportsEachBreachOfTheContract) {
        "period_solve_screen:badClass", "input 12 (sigma) must be a real double scalar"},
       {"empty scalar", 8, [] { return Arg::of({}); }, 4, "period_solve_screen:notScalar",
        "input 8 (income) must be a real double scalar"},
-      {"five outputs", 0, nullptr, 5, "period_solve_screen:nlhs", "period_solve_screen returns at most 4"},
+      {"five outputs", 0, nullptr, 5, "period_solve_screen:nlhs", "the call returns at most 4 outputs, 5 were requested"},
   };
   for (const Case& c : cases) {
     Call call = screen_call(d, 3);
