@@ -36,7 +36,8 @@ inline constexpr std::int64_t max_slices = 2147483647;
 
 // A breach of a module's calling contract: identifier "module:reason" and a message that names
 // the input by number and name and says what was expected. The message leaves the module's name
-// out: Octave puts it in front of the message and MATLAB names the module above it.
+// out and reads on its own: Octave puts the name in front of it, and the identifier carries it
+// in either host.
 struct ContractBreach {
   std::string identifier;
   std::string message;
