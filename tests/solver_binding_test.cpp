@@ -59,6 +59,7 @@ struct Arg {
 struct Call {
   std::vector<Arg> args;
   Arg& operator[](const SolverInput& input) { return args.at(input.number - 1); }
+  const Arg& operator[](const SolverInput& input) const { return args.at(input.number - 1); }
   Arg& option_value() { return args.back(); }  // of the last name-value pair
 };
 
@@ -198,8 +199,9 @@ TEST(SolverBinding, EveryScalarLandsInTheFieldOfItsName) {
   EXPECT_EQ(screen_slices[0].transfer, screen_input("transfer").number);
   EXPECT_EQ(screen_slices[0].log_transfer_factor, screen_input("log_transfer_factor").number);
 
+  const Call numbered = numbered_scalars<tiered::interface_table>(d, 2, 3);
   std::vector<tiered::Inputs> tiered_slices;
-  ASSERT_FALSE(bind_call<TieredSolver>(numbered_scalars<tiered::interface_table>(d, 2, 3), tiered_slices));
+  ASSERT_FALSE(bind_call<TieredSolver>(numbered, tiered_slices));
   ASSERT_EQ(tiered_slices.size(), 1u);
   const tiered::Inputs& in = tiered_slices[0];
   expect_numbered_problem<tiered::interface_table>(in.problem);
@@ -208,7 +210,7 @@ TEST(SolverBinding, EveryScalarLandsInTheFieldOfItsName) {
   EXPECT_EQ(in.transfer, tiered_input("transfer").number);
   EXPECT_EQ(in.band_transfer, tiered_input("band_transfer").number);
   EXPECT_EQ(in.log_transfer_factor, tiered_input("log_transfer_factor").number);
-  EXPECT_EQ(in.problem.housing_grid.data()[1], d.housing_grid[1]);
+  EXPECT_EQ(in.problem.housing_grid.data(), numbered[tiered_input("housing_grid")].doubles.get());
 }
 
 // An array of n elements of the class, each 1.
