@@ -9,7 +9,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   ArgumentReader reader(module_name, inputs);
   reader.expect_arity(n_inputs, n_outputs, requested_outputs);
   const std::int64_t n_slices = reader.slices_option(n_inputs);
-  slices = bind_problems(reader, problem_inputs(interface_table), n_slices);
+  slices = bind_problems(reader, problem_inputs<interface_table>(), n_slices);
   options = reader.options(n_inputs, false, true);
   return reader.breach();
 }

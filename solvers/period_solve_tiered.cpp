@@ -9,7 +9,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   ArgumentReader reader(module_name, inputs);
   reader.expect_arity(n_inputs, n_outputs, requested_outputs);
   const std::int64_t n_slices = reader.slices_option(n_inputs);
-  constexpr ProblemInputs shared = problem_inputs(interface_table);
+  constexpr ProblemInputs shared = problem_inputs<interface_table>();
   constexpr const SolverInput& threshold_low = interface_table.input("threshold_low");
   constexpr const SolverInput& threshold_high = interface_table.input("threshold_high");
   slices = with_problems<Inputs>(bind_problems(reader, shared, n_slices));

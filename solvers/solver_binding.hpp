@@ -19,8 +19,8 @@ struct ProblemInputs {
       *moving_cost, *bracket_index, *bracket_weight;
 };
 
-template <class Table>
-consteval ProblemInputs problem_inputs(const Table& table) {
+template <const auto& table>
+constexpr ProblemInputs problem_inputs() {
   return {&table.input("continuation"), &table.input("asset_grid"), &table.input("choice_grid"),
           &table.input("n_asset"), &table.input("n_choice"), &table.input("income"),
           &table.input("gross_return"), &table.input("sigma"), &table.input("log_consumption_scale"),

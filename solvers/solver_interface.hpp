@@ -135,7 +135,7 @@ inline constexpr SolverInput described[] = {
 };
 
 // "unused_<number>": an input the module never reads.
-consteval bool names_unread_input(std::string_view name, int number) {
+constexpr bool names_unread_input(std::string_view name, int number) {
   constexpr std::string_view prefix = "unused_";
   if (!name.starts_with(prefix)) return false;
   int value = 0;
@@ -147,7 +147,7 @@ consteval bool names_unread_input(std::string_view name, int number) {
 // The table's inputs in call order: each described input of that name with its number, and the
 // unread inputs named unused_<number>. A name that is neither does not compile.
 template <std::size_t N>
-consteval std::array<SolverInput, N> in_call_order(const std::array<std::string_view, N>& names) {
+constexpr std::array<SolverInput, N> in_call_order(const std::array<std::string_view, N>& names) {
   std::array<SolverInput, N> inputs{};
   for (std::size_t k = 0; k < N; ++k) {
     const int number = static_cast<int>(k) + 1;
@@ -183,7 +183,7 @@ inline constexpr interface::OutputSpec outputs[] = {
 };
 
 template <std::size_t N>
-consteval std::array<interface::OutputSpec, N> first_outputs() {
+constexpr std::array<interface::OutputSpec, N> first_outputs() {
   std::array<interface::OutputSpec, N> first{};
   for (std::size_t k = 0; k < N; ++k) first[k] = outputs[k];
   return first;
@@ -231,7 +231,7 @@ struct JoinedText {
 };
 
 template <std::size_t A, std::size_t B>
-consteval JoinedText<A + B - 2> joined(const char (&first)[A], const char (&second)[B]) {
+constexpr JoinedText<A + B - 2> joined(const char (&first)[A], const char (&second)[B]) {
   JoinedText<A + B - 2> text;
   for (std::size_t k = 0; k + 1 < A; ++k) text.chars[k] = first[k];
   for (std::size_t k = 0; k + 1 < B; ++k) text.chars[A - 1 + k] = second[k];
@@ -241,7 +241,7 @@ consteval JoinedText<A + B - 2> joined(const char (&first)[A], const char (&seco
 // A solver's table: its inputs in call order, the first NOut of the transfer solvers' outputs,
 // the options, and the errors it can raise (badThreshold only with a threshold).
 template <std::size_t NIn, std::size_t NOut>
-consteval interface::ModuleInterface<SolverRule, NIn, NOut> solver_table(
+constexpr interface::ModuleInterface<SolverRule, NIn, NOut> solver_table(
     std::string_view name, std::string_view summary, const std::array<std::string_view, NIn>& order,
     std::string_view example) {
   const std::array<SolverInput, NIn> inputs = in_call_order(order);
