@@ -71,7 +71,6 @@ std::vector<ArrayDescriptor> describe(const Call& call) {
 
 std::int32_t count_of(std::size_t n) { return static_cast<std::int32_t>(n); }
 
-consteval const SolverInput& plain_input(std::string_view name) { return plain::interface_table.input(name); }
 consteval const SolverInput& screen_input(std::string_view name) { return screen::interface_table.input(name); }
 consteval const SolverInput& tiered_input(std::string_view name) { return tiered::interface_table.input(name); }
 
