@@ -73,11 +73,11 @@ void BM_period_solve_screen(benchmark::State& state) {
   if (!take_pow_path(state, path)) return;
   test_support::ProblemData d = standard();
   test_support::SolutionData out(800);
-  const screen::Inputs in{d.problem, 200, 2.0, -0.1};
+  const TransferRegions regions{
+      .lower_end = 200, .band_end = 200, .transfer = 2.0, .log_transfer_factor = -0.1, .shortcut_on_transfer_cash = true};
+  const screen::Inputs in = test_support::screen_inputs(d.problem, regions);
   for (auto _ : state) screen::solve_period(out.view(), in, {.pow_path = path});
-  report(state, utility_evaluations(d.problem, {.lower_end = 200, .band_end = 200, .transfer = 2.0,
-                                                .shortcut_on_transfer_cash = true},
-                                    screen::consumption_floor));
+  report(state, utility_evaluations(d.problem, regions, screen::consumption_floor));
 }
 
 void BM_period_solve_tiered(benchmark::State& state) {
@@ -85,11 +85,15 @@ void BM_period_solve_tiered(benchmark::State& state) {
   if (!take_pow_path(state, path)) return;
   test_support::ProblemData d = standard();
   test_support::SolutionData out(800);
-  const tiered::Inputs in{d.problem, 200, 400, 2.0, 1.0, -0.1};
+  const TransferRegions regions{.lower_end = 200,
+                                .band_end = 400,
+                                .transfer = 2.0,
+                                .band_transfer = 1.0,
+                                .log_transfer_factor = -0.1,
+                                .shortcut_on_transfer_cash = true};
+  const tiered::Inputs in = test_support::tiered_inputs(d.problem, regions);
   for (auto _ : state) tiered::solve_period(out.view(), in, {.pow_path = path});
-  report(state, utility_evaluations(d.problem, {.lower_end = 200, .band_end = 400, .transfer = 2.0,
-                                                .band_transfer = 1.0, .shortcut_on_transfer_cash = true},
-                                    tiered::consumption_floor));
+  report(state, utility_evaluations(d.problem, regions, tiered::consumption_floor));
 }
 
 // The plain solver on 1, 2, 4, ... threads (wall time), for the parallel efficiency; 1024 threads
@@ -121,7 +125,12 @@ struct PeriodBatch {
       const std::int64_t set = s % sets;
       p.income = 2.0 + 0.05 * set;
       const auto low = static_cast<std::int32_t>(20 + set % 40);
-      slices.push_back({p, low, static_cast<std::int32_t>(low + 30), 1.0 + 0.01 * set, 0.5, -0.1});
+      slices.push_back({.problem = p,
+                        .threshold_low = low,
+                        .threshold_high = static_cast<std::int32_t>(low + 30),
+                        .transfer = 1.0 + 0.01 * set,
+                        .band_transfer = 0.5,
+                        .log_transfer_factor = -0.1});
       const auto part = [&](std::vector<double>& v) { return std::span<double>(v).subspan(s * 75, 75); };
       solutions.push_back({part(out.value), part(out.asset_choice), part(out.housing_choice), part(out.decline_flag)});
     }

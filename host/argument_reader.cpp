@@ -22,11 +22,11 @@ void ArgumentReader::expect_arity(std::int64_t n_inputs, std::int64_t max_output
                                   std::int64_t requested_outputs) {
   const auto given = static_cast<std::int64_t>(inputs_.size());
   require(given >= n_inputs && (given - n_inputs) % 2 == 0, "nrhs",
-          std::string(module_) + " takes " + std::to_string(n_inputs) +
-              " inputs, optionally followed by name-value pairs; " + std::to_string(given) + " were given");
+          "the call takes " + std::to_string(n_inputs) + " inputs, optionally followed by name-value pairs; " +
+              std::to_string(given) + (given == 1 ? " was given" : " were given"));
   require(requested_outputs <= max_outputs, "nlhs",
-          std::string(module_) + " returns at most " + std::to_string(max_outputs) + " outputs, " +
-              std::to_string(requested_outputs) + " were requested");
+          "the call returns at most " + std::to_string(max_outputs) + " outputs, " +
+              std::to_string(requested_outputs) + (requested_outputs == 1 ? " was requested" : " were requested"));
 }
 
 const ArrayDescriptor* ArgumentReader::input(int number, std::string_view name, ElementClass expected,
@@ -201,6 +201,13 @@ std::span<const double> ArgumentReader::doubles_in_slices(int number, std::strin
     return {};
   }
   return {static_cast<const double*>(d->data), static_cast<std::size_t>(d->count)};
+}
+
+void ArgumentReader::require_at_least(int number, std::string_view name, std::int64_t value, std::int64_t minimum,
+                                      std::string_view why) {
+  if (value < minimum)
+    fail("badCount", label(number, name) + " must be at least " + std::to_string(minimum) + std::string(why) +
+                         ", it is " + std::to_string(value));
 }
 
 void ArgumentReader::require_ascending(int number, std::string_view name, std::span<const double> grid) {

@@ -35,7 +35,9 @@ inline constexpr std::int64_t max_threads = 1024;
 inline constexpr std::int64_t max_slices = 2147483647;
 
 // A breach of a module's calling contract: identifier "module:reason" and a message that names
-// the input by number and name and says what was expected.
+// the input by number and name and says what was expected. The message leaves the module's name
+// out and reads on its own: Octave puts the name in front of it, and the identifier carries it
+// in either host.
 struct ContractBreach {
   std::string identifier;
   std::string message;
@@ -94,6 +96,10 @@ class ArgumentReader {
   // fail() unless the condition holds; returns the condition. Callers that build a costly
   // message test the condition themselves and call fail().
   bool require(bool condition, std::string_view reason, std::string message);
+
+  // A count of at least `minimum`, else "badCount": "input 4 (n_asset) must be at least 2<why>, it is 1".
+  void require_at_least(int number, std::string_view name, std::int64_t value, std::int64_t minimum,
+                        std::string_view why = {});
 
   // A grid that must be ascending (equal neighbours allowed; a NaN is not ascending).
   void require_ascending(int number, std::string_view name, std::span<const double> grid);

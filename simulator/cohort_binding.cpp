@@ -252,20 +252,13 @@ class Binder {
   std::int64_t nA_, nE_, nL_, nH_, N_, L_;
 };
 
-void require_at_least(ArgumentReader& r, int number, const char* name, std::int64_t value, std::int64_t minimum,
-                      const char* why) {
-  if (r.ok() && value < minimum)
-    r.fail("badCount", ArgumentReader::label(number, name) + " must be at least " + std::to_string(minimum) + why +
-                           ", it is " + std::to_string(value));
-}
-
 std::int32_t count(ArgumentReader& r, Input<Kind::count> input) {
   return r.int32_scalar(input.spec->number, input.spec->name);
 }
 
 void require_at_least(ArgumentReader& r, Input<Kind::count> input, std::int64_t value, std::int64_t minimum,
-                      const char* why = "") {
-  require_at_least(r, input.spec->number, input.spec->name.data(), value, minimum, why);
+                      std::string_view why = {}) {
+  r.require_at_least(input.spec->number, input.spec->name, value, minimum, why);
 }
 
 // Sizes and stage boundaries, and the limits every later length depends on.

@@ -8,21 +8,19 @@
 
 #include "host/argument_reader.hpp"
 #include "solvers/period_solver.hpp"
+#include "solvers/solver_interface.hpp"
 
 namespace lifecycle::plain {
 
-inline constexpr const char* module_name = "period_solve_plain";
-inline constexpr int n_inputs = 18;
-inline constexpr int n_outputs = 3;  // value, asset_choice, housing_choice
+inline constexpr int n_inputs = interface_table.n_inputs;
+inline constexpr int n_outputs = interface_table.n_outputs;
 
 // Consumption strictly below this is infeasible: the single-precision 1e-30 widened to double.
 inline constexpr double consumption_floor = static_cast<double>(1e-30f);
 
 using Inputs = PeriodProblem;
 
-// Binds the host's input list (continuation, asset_grid, choice_grid, n_asset, n_choice, income,
-// gross_return, sigma, log_consumption_scale, outlay, utility_scale, housing_grid, n_housing,
-// alpha, housing_shift, moving_cost, bracket_index, bracket_weight) and checks the contract.
+// Binds the host's input list, in the order of interface_table, and checks the contract.
 // With the option 'Slices', K the call holds K slices: `slices` receives one Inputs per slice
 // (none when there are no states to solve).
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,

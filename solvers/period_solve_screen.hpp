@@ -9,12 +9,12 @@
 
 #include "host/argument_reader.hpp"
 #include "solvers/period_solver.hpp"
+#include "solvers/solver_interface.hpp"
 
 namespace lifecycle::screen {
 
-inline constexpr const char* module_name = "period_solve_screen";
-inline constexpr int n_inputs = 22;
-inline constexpr int n_outputs = 4;  // value, asset_choice, housing_choice, decline_flag
+inline constexpr int n_inputs = interface_table.n_inputs;
+inline constexpr int n_outputs = interface_table.n_outputs;
 
 // Consumption strictly below this is infeasible: the single-precision 1e-40 (a subnormal float)
 // widened to double.
@@ -27,10 +27,7 @@ struct Inputs {
   double log_transfer_factor = 0.0;
 };
 
-// Binds the host's input list (continuation, asset_grid, choice_grid, threshold, a spare input
-// that is never read, n_asset, n_choice, income, log_consumption_scale, gross_return, transfer,
-// sigma, outlay, utility_scale, housing_grid, n_housing, alpha, housing_shift, moving_cost,
-// log_transfer_factor, bracket_index, bracket_weight) and checks the contract.
+// Binds the host's input list, in the order of interface_table, and checks the contract.
 // With the option 'Slices', K the call holds K slices: `slices` receives one Inputs per slice
 // (none when there are no states to solve).
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,

@@ -9,24 +9,23 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   ArgumentReader reader(module_name, inputs);
   reader.expect_arity(n_inputs, n_outputs, requested_outputs);
   const std::int64_t n_slices = reader.slices_option(n_inputs);
-  slices = with_problems<Inputs>(bind_problems(
-      reader,
-      {.continuation = 1, .asset_grid = 2, .choice_grid = 3, .n_asset = 7, .n_choice = 8, .income = 9,
-       .gross_return = 11, .sigma = 14, .log_consumption_scale = 10, .outlay = 15, .utility_scale = 16,
-       .housing_grid = 17, .n_housing = 18, .alpha = 19, .housing_shift = 20, .moving_cost = 21,
-       .bracket_index = 23, .bracket_weight = 24},
-      n_slices));
-  spread(reader.int32s_per_slice(4, "threshold_low", n_slices), slices, &Inputs::threshold_low);
-  spread(reader.int32s_per_slice(5, "threshold_high", n_slices), slices, &Inputs::threshold_high);
-  spread(reader.doubles_per_slice(12, "transfer", n_slices), slices, &Inputs::transfer);
-  spread(reader.doubles_per_slice(13, "band_transfer", n_slices), slices, &Inputs::band_transfer);
-  spread(reader.doubles_per_slice(22, "log_transfer_factor", n_slices), slices, &Inputs::log_transfer_factor);
+  constexpr ProblemInputs shared = problem_inputs<interface_table>();
+  constexpr const SolverInput& threshold_low = interface_table.input("threshold_low");
+  constexpr const SolverInput& threshold_high = interface_table.input("threshold_high");
+  slices = with_problems<Inputs>(bind_problems(reader, shared, n_slices));
+  const CallExtents per_slice{.slices = n_slices};
+  spread(read_int32s(reader, threshold_low, per_slice), slices, &Inputs::threshold_low);
+  spread(read_int32s(reader, threshold_high, per_slice), slices, &Inputs::threshold_high);
+  spread(read_doubles(reader, interface_table.input("transfer"), per_slice), slices, &Inputs::transfer);
+  spread(read_doubles(reader, interface_table.input("band_transfer"), per_slice), slices, &Inputs::band_transfer);
+  spread(read_doubles(reader, interface_table.input("log_transfer_factor"), per_slice), slices,
+         &Inputs::log_transfer_factor);
   for (std::size_t k = 0; k < slices.size(); ++k) {
     const Inputs& in = slices[k];
     const std::string of_slice = slice_note(k, slices.size());
-    require_threshold(reader, 5, "threshold_high", in.threshold_high, 0, "0", in.problem.n_choice, "n_choice",
+    require_threshold(reader, threshold_high, in.threshold_high, 0, "0", in.problem.n_choice, shared.n_choice->name,
                       of_slice);
-    require_threshold(reader, 4, "threshold_low", in.threshold_low, 0, "0", in.threshold_high, "threshold_high",
+    require_threshold(reader, threshold_low, in.threshold_low, 0, "0", in.threshold_high, threshold_high.name,
                       of_slice);
   }
   options = reader.options(n_inputs, true);

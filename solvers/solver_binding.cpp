@@ -4,72 +4,77 @@
 #include <utility>
 
 namespace lifecycle {
-namespace {
 
-void require_count(ArgumentReader& reader, int number, const char* name, std::int64_t value,
-                   std::int64_t minimum, const char* why) {
-  if (value < minimum) {
-    reader.fail("badCount", ArgumentReader::label(number, name) + " must be at least " + std::to_string(minimum) +
-                                why + ", it is " + std::to_string(value));
-  }
+std::int32_t read_count(ArgumentReader& reader, const SolverInput& input) {
+  return reader.int32_scalar(input.number, input.name);
 }
 
-}  // namespace
+std::span<const double> read_doubles(ArgumentReader& reader, const SolverInput& input, const CallExtents& extents) {
+  if (input.rule == SolverRule::slice_scalar) return reader.doubles_per_slice(input.number, input.name, extents.slices);
+  const std::int64_t slices = input.rule == SolverRule::continuation ? extents.slices : 1;
+  return reader.doubles_in_slices(input.number, input.name, slices, demanded_length(input.rule, extents));
+}
 
-std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputNumbers& at,
-                                         std::int64_t slices) {
+std::span<const std::int32_t> read_int32s(ArgumentReader& reader, const SolverInput& input,
+                                          const CallExtents& extents) {
+  if (input.rule == SolverRule::slice_threshold)
+    return reader.int32s_per_slice(input.number, input.name, extents.slices);
+  return reader.int32s(input.number, input.name, demanded_length(input.rule, extents));
+}
+
+std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputs& at, std::int64_t slices) {
   PeriodProblem problem;
-  problem.n_asset = reader.int32_scalar(at.n_asset, "n_asset");
-  problem.n_choice = reader.int32_scalar(at.n_choice, "n_choice");
-  problem.n_housing = reader.int32_scalar(at.n_housing, "n_housing");
-  require_count(reader, at.n_asset, "n_asset", problem.n_asset, 0, "");
-  require_count(reader, at.n_housing, "n_housing", problem.n_housing, 0, "");
+  problem.n_asset = read_count(reader, *at.n_asset);
+  problem.n_choice = read_count(reader, *at.n_choice);
+  problem.n_housing = read_count(reader, *at.n_housing);
+  reader.require_at_least(at.n_asset->number, at.n_asset->name, problem.n_asset, 0);
+  reader.require_at_least(at.n_housing->number, at.n_housing->name, problem.n_housing, 0);
   const bool states = reader.ok() && has_states(problem);
   if (states) {
-    require_count(reader, at.n_choice, "n_choice", problem.n_choice, 1, " when there are states to solve");
-    require_count(reader, at.n_asset, "n_asset", problem.n_asset, 2,
-                  " when there are states to solve (every choice point lies between two asset nodes)");
+    reader.require_at_least(at.n_choice->number, at.n_choice->name, problem.n_choice, 1,
+                            " when there are states to solve");
+    reader.require_at_least(at.n_asset->number, at.n_asset->name, problem.n_asset, 2,
+                            " when there are states to solve (every choice point lies between two asset nodes)");
   }
-  const std::int64_t n_asset = states ? problem.n_asset : 0;
-  const std::int64_t n_choice = states ? problem.n_choice : 0;
-  const std::int64_t n_housing = states ? problem.n_housing : 0;
+  const CallExtents extents{.n_asset = states ? problem.n_asset : 0,
+                            .n_choice = states ? problem.n_choice : 0,
+                            .n_housing = states ? problem.n_housing : 0,
+                            .slices = slices};
 
-  const std::int64_t cells = n_asset * n_housing;
-  const std::span<const double> continuation =
-      reader.doubles_in_slices(at.continuation, "continuation", slices, cells);
-  problem.asset_grid = reader.doubles(at.asset_grid, "asset_grid", n_asset);
-  problem.choice_grid = reader.doubles(at.choice_grid, "choice_grid", n_choice);
-  problem.housing_grid = reader.doubles(at.housing_grid, "housing_grid", n_housing);
-  problem.bracket_index = reader.int32s(at.bracket_index, "bracket_index", n_choice);
-  problem.bracket_weight = reader.doubles(at.bracket_weight, "bracket_weight", n_choice);
+  const std::span<const double> continuation = read_doubles(reader, *at.continuation, extents);
+  problem.asset_grid = read_doubles(reader, *at.asset_grid, extents);
+  problem.choice_grid = read_doubles(reader, *at.choice_grid, extents);
+  problem.housing_grid = read_doubles(reader, *at.housing_grid, extents);
+  problem.bracket_index = read_int32s(reader, *at.bracket_index, extents);
+  problem.bracket_weight = read_doubles(reader, *at.bracket_weight, extents);
   using Scalar = double PeriodProblem::*;
   const std::pair<Scalar, std::span<const double>> scalars[] = {
-      {&PeriodProblem::income, reader.doubles_per_slice(at.income, "income", slices)},
-      {&PeriodProblem::gross_return, reader.doubles_per_slice(at.gross_return, "gross_return", slices)},
-      {&PeriodProblem::sigma, reader.doubles_per_slice(at.sigma, "sigma", slices)},
-      {&PeriodProblem::log_consumption_scale,
-       reader.doubles_per_slice(at.log_consumption_scale, "log_consumption_scale", slices)},
-      {&PeriodProblem::outlay, reader.doubles_per_slice(at.outlay, "outlay", slices)},
-      {&PeriodProblem::utility_scale, reader.doubles_per_slice(at.utility_scale, "utility_scale", slices)},
-      {&PeriodProblem::alpha, reader.doubles_per_slice(at.alpha, "alpha", slices)},
-      {&PeriodProblem::housing_shift, reader.doubles_per_slice(at.housing_shift, "housing_shift", slices)},
-      {&PeriodProblem::moving_cost, reader.doubles_per_slice(at.moving_cost, "moving_cost", slices)},
+      {&PeriodProblem::income, read_doubles(reader, *at.income, extents)},
+      {&PeriodProblem::gross_return, read_doubles(reader, *at.gross_return, extents)},
+      {&PeriodProblem::sigma, read_doubles(reader, *at.sigma, extents)},
+      {&PeriodProblem::log_consumption_scale, read_doubles(reader, *at.log_consumption_scale, extents)},
+      {&PeriodProblem::outlay, read_doubles(reader, *at.outlay, extents)},
+      {&PeriodProblem::utility_scale, read_doubles(reader, *at.utility_scale, extents)},
+      {&PeriodProblem::alpha, read_doubles(reader, *at.alpha, extents)},
+      {&PeriodProblem::housing_shift, read_doubles(reader, *at.housing_shift, extents)},
+      {&PeriodProblem::moving_cost, read_doubles(reader, *at.moving_cost, extents)},
   };
   if (!reader.ok()) return {};
 
-  reader.require_ascending(at.choice_grid, "choice_grid", problem.choice_grid);
+  reader.require_ascending(at.choice_grid->number, at.choice_grid->name, problem.choice_grid);
   for (std::size_t s = 0; s < problem.bracket_index.size() && reader.ok(); ++s) {
     const std::int32_t i = problem.bracket_index[s];
-    if (i < 1 || i > n_asset - 1) {
-      reader.fail("badIndex", ArgumentReader::label(at.bracket_index, "bracket_index") + " element " +
-                                  std::to_string(s + 1) + " is " + std::to_string(i) +
-                                  "; it must lie in 1 .. n_asset - 1 = " + std::to_string(n_asset - 1));
+    if (i < 1 || i > extents.n_asset - 1) {
+      reader.fail("badIndex", ArgumentReader::label(at.bracket_index->number, at.bracket_index->name) + " element " +
+                                  std::to_string(s + 1) + " is " + std::to_string(i) + "; it must lie in 1 .. " +
+                                  std::string(at.n_asset->name) + " - 1 = " + std::to_string(extents.n_asset - 1));
     }
   }
   if (!reader.ok() || !states) return {};
 
   std::vector<PeriodProblem> problems(static_cast<std::size_t>(slices), problem);
   const std::int64_t block = static_cast<std::int64_t>(continuation.size()) / slices;
+  const std::int64_t cells = demanded_length(at.continuation->rule, extents);
   for (std::int64_t k = 0; k < slices; ++k) problems[k].continuation = continuation.subspan(k * block, cells);
   for (const auto& [field, values] : scalars) spread(values, problems, field);
   return problems;
@@ -79,13 +84,14 @@ std::string slice_note(std::size_t k, std::size_t slices) {
   return slices > 1 ? " of slice " + std::to_string(k + 1) : std::string();
 }
 
-void require_threshold(ArgumentReader& reader, int number, const char* name, std::int64_t value,
-                       std::int64_t lo, const char* lo_name, std::int64_t hi, const char* hi_name,
+void require_threshold(ArgumentReader& reader, const SolverInput& threshold, std::int64_t value, std::int64_t lo,
+                       std::string_view lo_name, std::int64_t hi, std::string_view hi_name,
                        const std::string& of_slice) {
   if (reader.ok() && (value < lo || value > hi)) {
-    reader.fail("badThreshold", ArgumentReader::label(number, name) + of_slice + " is " + std::to_string(value) +
-                                    "; it must lie in " + lo_name + " .. " + hi_name + " = " + std::to_string(lo) +
-                                    " .. " + std::to_string(hi));
+    reader.fail("badThreshold", ArgumentReader::label(threshold.number, threshold.name) + of_slice + " is " +
+                                    std::to_string(value) + "; it must lie in " + std::string(lo_name) + " .. " +
+                                    std::string(hi_name) + " = " + std::to_string(lo) + " .. " +
+                                    std::to_string(hi));
   }
 }
 

@@ -8,15 +8,58 @@
 
 #include "host/argument_reader.hpp"
 #include "solvers/period_solver.hpp"
+#include "solvers/solver_interface.hpp"
 
 namespace lifecycle {
 
-// Where the shared inputs sit in a solver's input list (numbered from 1).
-struct ProblemInputNumbers {
-  int continuation, asset_grid, choice_grid, n_asset, n_choice, income, gross_return, sigma,
-      log_consumption_scale, outlay, utility_scale, housing_grid, n_housing, alpha, housing_shift, moving_cost,
-      bracket_index, bracket_weight;
+// The table rows of the inputs every solver shares.
+struct ProblemInputs {
+  const SolverInput *continuation, *asset_grid, *choice_grid, *n_asset, *n_choice, *income, *gross_return, *sigma,
+      *log_consumption_scale, *outlay, *utility_scale, *housing_grid, *n_housing, *alpha, *housing_shift,
+      *moving_cost, *bracket_index, *bracket_weight;
 };
+
+template <const auto& table>
+constexpr ProblemInputs problem_inputs() {
+  return {&table.input("continuation"), &table.input("asset_grid"), &table.input("choice_grid"),
+          &table.input("n_asset"), &table.input("n_choice"), &table.input("income"),
+          &table.input("gross_return"), &table.input("sigma"), &table.input("log_consumption_scale"),
+          &table.input("outlay"), &table.input("utility_scale"), &table.input("housing_grid"),
+          &table.input("n_housing"), &table.input("alpha"), &table.input("housing_shift"),
+          &table.input("moving_cost"), &table.input("bracket_index"), &table.input("bracket_weight")};
+}
+
+// The counts a call's array lengths follow (all 0 when there are no states to solve, so that no
+// array need hold anything) and the number of slices K.
+struct CallExtents {
+  std::int64_t n_asset = 0, n_choice = 0, n_housing = 0, slices = 1;
+};
+
+// Elements a call must pass for an input of the rule, per slice for the continuation; 1 for a
+// scalar (or K values of a per-slice one), 0 for an unread input.
+constexpr std::int64_t demanded_length(SolverRule rule, const CallExtents& e) {
+  switch (rule) {
+    case SolverRule::continuation: return e.n_asset * e.n_housing;
+    case SolverRule::asset_vector: return e.n_asset;
+    case SolverRule::choice_vector:
+    case SolverRule::bracket_index: return e.n_choice;
+    case SolverRule::housing_vector: return e.n_housing;
+    case SolverRule::count:
+    case SolverRule::slice_scalar:
+    case SolverRule::slice_threshold: return 1;
+    case SolverRule::unread: return 0;
+  }
+  return 0;
+}
+
+// Read an input as its row says: a count; a double array of its demanded length (K blocks of it
+// for the continuation) or the 1 or K values of a per-slice scalar; an int32 array of its
+// demanded length or the 1 or K values of a per-slice threshold. Messages name the input by
+// number and name.
+std::int32_t read_count(ArgumentReader& reader, const SolverInput& input);
+std::span<const double> read_doubles(ArgumentReader& reader, const SolverInput& input, const CallExtents& extents);
+std::span<const std::int32_t> read_int32s(ArgumentReader& reader, const SolverInput& input,
+                                          const CallExtents& extents);
 
 // Reads the shared problem of a call of `slices` continuation slices (1 without the 'Slices'
 // option) and returns one problem per slice, checking that the counts are valid, that every array
@@ -25,8 +68,7 @@ struct ProblemInputNumbers {
 // its own value of every per-call scalar given one value per slice. Arrays are only required to
 // hold elements when there are states to solve (n_asset and n_housing at least 1); without states,
 // or after a breach, there is no problem to solve and the result is empty.
-std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputNumbers& at,
-                                         std::int64_t slices);
+std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputs& at, std::int64_t slices);
 
 // A transfer solver's Inputs for each slice's problem; its own inputs are read into them next.
 template <class Inputs>
@@ -49,10 +91,10 @@ inline bool has_states(const PeriodProblem& p) { return p.n_asset >= 1 && p.n_ho
 // " of slice k + 1" in a call of several slices, "" in a call of one.
 std::string slice_note(std::size_t k, std::size_t slices);
 
-// Checks lo <= value <= hi for a threshold input once the counts are known; of_slice names the
-// slice in a call of several (slice_note).
-void require_threshold(ArgumentReader& reader, int number, const char* name, std::int64_t value,
-                       std::int64_t lo, const char* lo_name, std::int64_t hi, const char* hi_name,
+// Checks lo <= value <= hi for a threshold input once the counts are known; lo_name and hi_name
+// say where the limits come from, and of_slice names the slice in a call of several (slice_note).
+void require_threshold(ArgumentReader& reader, const SolverInput& threshold, std::int64_t value, std::int64_t lo,
+                       std::string_view lo_name, std::int64_t hi, std::string_view hi_name,
                        const std::string& of_slice = {});
 
 }  // namespace lifecycle

@@ -77,10 +77,22 @@ TEST(ArgumentReader, ChecksLengthsAscendingGridsAndArity) {
   {
     ArgumentReader reader("mod", in);
     reader.expect_arity(2, 3, 1);
+    // The host shows the module's name with the message, so the message leaves it out.
     EXPECT_EQ(reader.breach()->identifier, "mod:nrhs");
+    EXPECT_EQ(reader.breach()->message,
+              "the call takes 2 inputs, optionally followed by name-value pairs; 1 was given");
     ArgumentReader outputs("mod", in);
     outputs.expect_arity(1, 3, 4);
     EXPECT_EQ(outputs.breach()->identifier, "mod:nlhs");
+    EXPECT_EQ(outputs.breach()->message, "the call returns at most 3 outputs, 4 were requested");
+  }
+  {
+    ArgumentReader reader("mod", in);
+    reader.require_at_least(8, "n_assets", 2, 2, " (the grid is interpolated)");
+    EXPECT_TRUE(reader.ok());
+    reader.require_at_least(8, "n_assets", 1, 2, " (the grid is interpolated)");
+    EXPECT_EQ(reader.breach()->identifier, "mod:badCount");
+    EXPECT_EQ(reader.breach()->message, "input 8 (n_assets) must be at least 2 (the grid is interpolated), it is 1");
   }
 }
 

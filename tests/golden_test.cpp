@@ -124,13 +124,9 @@ std::vector<Hashes> solver_hashes(const std::vector<SolverCase>& cases, std::int
     test_support::SolutionData plain(p.n_asset * p.n_housing), screen(plain), tiered(plain);
     plain::solve_period(plain.view(), p, settings);
     record("plain", plain);
-    screen::solve_period(screen.view(), {p, static_cast<std::int32_t>(r.lower_end), r.transfer, r.log_transfer_factor},
-                         settings);
+    screen::solve_period(screen.view(), test_support::screen_inputs(p, r), settings);
     record("screen", screen);
-    tiered::solve_period(tiered.view(),
-                         {p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end), r.transfer,
-                          r.band_transfer, r.log_transfer_factor},
-                         settings);
+    tiered::solve_period(tiered.view(), test_support::tiered_inputs(p, r), settings);
     record("tiered", tiered);
   }
   return out;

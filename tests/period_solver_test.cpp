@@ -27,15 +27,12 @@ SolutionData solve_plain(const PeriodProblem& p, const SolverSettings& settings 
 }
 SolutionData solve_screen(const PeriodProblem& p, const TransferRegions& r) {
   SolutionData out(p.n_asset * p.n_housing);
-  screen::solve_period(out.view(), {p, static_cast<std::int32_t>(r.lower_end), r.transfer, r.log_transfer_factor});
+  screen::solve_period(out.view(), test_support::screen_inputs(p, r));
   return out;
 }
 SolutionData solve_tiered(const PeriodProblem& p, const TransferRegions& r, const SolverSettings& settings = {}) {
   SolutionData out(p.n_asset * p.n_housing);
-  tiered::solve_period(out.view(),
-                       {p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end), r.transfer,
-                        r.band_transfer, r.log_transfer_factor},
-                       settings);
+  tiered::solve_period(out.view(), test_support::tiered_inputs(p, r), settings);
   return out;
 }
 SolutionData reference(const PeriodProblem& p, const TransferRegions& r, double floor) {
@@ -195,7 +192,12 @@ TEST(PeriodSolvers, WithoutStatesNothingIsWritten) {
     SolutionData out(10);
     std::fill(out.value.begin(), out.value.end(), -7.0);
     plain::solve_period(out.view(), p);
-    tiered::solve_period(out.view(), {p, 1, 2, 1.0, 1.0, 0.0});
+    tiered::solve_period(out.view(), {.problem = p,
+                                      .threshold_low = 1,
+                                      .threshold_high = 2,
+                                      .transfer = 1.0,
+                                      .band_transfer = 1.0,
+                                      .log_transfer_factor = 0.0});
     for (double x : out.value) EXPECT_EQ(x, -7.0);
   }
 }
@@ -257,8 +259,7 @@ TEST(PeriodSolvers, EveryPowPathGivesTheSameSolution) {
     ProblemData d = trial == 0 ? test_support::standard_problem(30, 300, 4) : test_support::random_problem(rng);
     const PeriodProblem& p = d.problem;
     const TransferRegions r = test_support::random_regions(rng, p.n_choice, true);
-    const tiered::Inputs in{p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
-                            r.transfer, r.band_transfer, r.log_transfer_factor};
+    const tiered::Inputs in = test_support::tiered_inputs(p, r);
     SolutionData baseline(p.n_asset * p.n_housing);
     tiered::solve_period(baseline.view(), in, {.pow_path = PowPath::baseline});
     for (PowPath path : {PowPath::libm, PowPath::scalar, PowPath::avx2, PowPath::avx512}) {
@@ -278,8 +279,7 @@ TEST(PeriodSolvers, ResultsAreIdenticalForEveryThreadCount) {
     ProblemData d = trial == 0 ? standard : test_support::random_problem(rng);
     const PeriodProblem& p = d.problem;
     const TransferRegions r = test_support::random_regions(rng, p.n_choice, true);
-    const tiered::Inputs in{p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
-                            r.transfer, r.band_transfer, r.log_transfer_factor};
+    const tiered::Inputs in = test_support::tiered_inputs(p, r);
     SolutionData one(p.n_asset * p.n_housing);
     tiered::solve_period(one.view(), in);
     for (std::int64_t threads : {2, 3, 8, 1000}) {
@@ -336,9 +336,8 @@ void expect_every_slice_is_its_separate_call(const test_support::SliceBatch& b, 
     const PeriodProblem& p = b.problems[k];
     const TransferRegions& r = b.regions[k];
     plain_slices.push_back(p);
-    screen_slices.push_back({p, static_cast<std::int32_t>(r.lower_end), r.transfer, r.log_transfer_factor});
-    tiered_slices.push_back({p, static_cast<std::int32_t>(r.lower_end), static_cast<std::int32_t>(r.band_end),
-                             r.transfer, r.band_transfer, r.log_transfer_factor});
+    screen_slices.push_back(test_support::screen_inputs(p, r));
+    tiered_slices.push_back(test_support::tiered_inputs(p, r));
   }
   const auto check = [&](const char* solver, const auto& slices, auto solve_periods, auto solve_period) {
     for (PowPath path : paths) {
@@ -383,7 +382,12 @@ TEST(PeriodSolvers, EverySliceOfABatchIsItsSeparateCallOnEveryPathAndThreadCount
 // with the bits of one thread. Outputs start as NaN, so a state left unsolved would show.
 TEST(PeriodSolvers, ARefusedThreadLeavesItsStatesToTheOthers) {
   ProblemData d = test_support::standard_problem(40, 200, 5);
-  const tiered::Inputs in{d.problem, 60, 120, 2.0, 1.0, -0.1};
+  const tiered::Inputs in{.problem = d.problem,
+                          .threshold_low = 60,
+                          .threshold_high = 120,
+                          .transfer = 2.0,
+                          .band_transfer = 1.0,
+                          .log_transfer_factor = -0.1};
   const std::int64_t cells = d.problem.n_asset * d.problem.n_housing;
   SolutionData one(cells);
   tiered::solve_period(one.view(), in);

@@ -27,11 +27,11 @@ struct BreachCase {
 TEST(CohortBinding, ReportsEachBreachWithItsIdentifierAndInput) {
   const CohortShape shape{.N = 3, .T = 5, .L = 3, .q = 1, .W = 1, .S = 0, .nL = 2, .nA = 3, .nE = 2, .nH = 2};
   const std::vector<BreachCase> cases = {
-      {"116 inputs", [](CohortCall&) {}, 2, "cohort_run:nrhs", "cohort_run takes 117 inputs", 116},
-      {"an unpaired trailing input", [](CohortCall&) {}, 2, "cohort_run:nrhs", "cohort_run takes 117 inputs", 118},
+      {"116 inputs", [](CohortCall&) {}, 2, "cohort_run:nrhs", "the call takes 117 inputs", 116},
+      {"an unpaired trailing input", [](CohortCall&) {}, 2, "cohort_run:nrhs", "the call takes 117 inputs", 118},
       {"a trailing pair that names no option", [](CohortCall&) {}, 2, "cohort_run:badOption", "input 118 must name an option",
        119},
-      {"three outputs", [](CohortCall&) {}, 3, "cohort_run:nlhs", "cohort_run returns at most 2 outputs"},
+      {"three outputs", [](CohortCall&) {}, 3, "cohort_run:nlhs", "the call returns at most 2 outputs"},
       {"empty count", [](CohortCall& c) { c.count("n_agents").clear(); }, 2, "cohort_run:notScalar",
        "input 1 (n_agents) must be a real int32 scalar"},
       {"negative N", [](CohortCall& c) { c.count("n_agents") = {-1}; }, 2, "cohort_run:badCount",

@@ -55,169 +55,286 @@ struct Arg {
   }
 };
 
-using Call = std::vector<Arg>;
+// A host call of a solver: its table's inputs, addressed by their rows, then any name-value pairs.
+struct Call {
+  std::vector<Arg> args;
+  Arg& operator[](const SolverInput& input) { return args.at(input.number - 1); }
+  const Arg& operator[](const SolverInput& input) const { return args.at(input.number - 1); }
+  Arg& option_value() { return args.back(); }  // of the last name-value pair
+};
 
 std::vector<ArrayDescriptor> describe(const Call& call) {
   std::vector<ArrayDescriptor> d;
-  for (const Arg& a : call) d.push_back(a.describe());
+  for (const Arg& a : call.args) d.push_back(a.describe());
   return d;
 }
 
 std::int32_t count_of(std::size_t n) { return static_cast<std::int32_t>(n); }
 
-// A valid call of each solver for a problem; scalars take the problem's values.
-Call plain_call(const test_support::ProblemData& d) {
+consteval const SolverInput& screen_input(std::string_view name) { return screen::interface_table.input(name); }
+consteval const SolverInput& tiered_input(std::string_view name) { return tiered::interface_table.input(name); }
+
+template <const auto& table>
+consteval bool has_input(std::string_view name) {
+  for (const SolverInput& input : table.inputs)
+    if (input.name == name) return true;
+  return false;
+}
+
+// A valid call of the solver of `table` for a problem, every input set by name: the shared
+// scalars take the problem's values, the thresholds low and high, the transfer inputs the values
+// below, and an unread input an array of no class the solvers read.
+template <const auto& table>
+Call call_of(const test_support::ProblemData& d, std::int32_t low = 0, std::int32_t high = 0) {
   const PeriodProblem& p = d.problem;
-  Call c;
-  c.push_back(Arg::of(d.continuation));
-  c.push_back(Arg::of(d.asset_grid));
-  c.push_back(Arg::of(d.choice_grid));
-  c.push_back(Arg::of_int({count_of(d.asset_grid.size())}));
-  c.push_back(Arg::of_int({count_of(d.choice_grid.size())}));
-  for (double x : {p.income, p.gross_return, p.sigma, p.log_consumption_scale, p.outlay, p.utility_scale})
-    c.push_back(Arg::of({x}));
-  c.push_back(Arg::of(d.housing_grid));
-  c.push_back(Arg::of_int({count_of(d.housing_grid.size())}));
-  for (double x : {p.alpha, p.housing_shift, p.moving_cost}) c.push_back(Arg::of({x}));
-  c.push_back(Arg::of_int(d.bracket_index));
-  c.push_back(Arg::of(d.bracket_weight));
+  Call c{std::vector<Arg>(table.n_inputs)};
+  for (const SolverInput& input : table.inputs)
+    if (!input.read) c[input] = Arg{ElementClass::other, 0, nullptr, nullptr, {}};
+  c[table.input("continuation")] = Arg::of(d.continuation);
+  c[table.input("asset_grid")] = Arg::of(d.asset_grid);
+  c[table.input("choice_grid")] = Arg::of(d.choice_grid);
+  c[table.input("housing_grid")] = Arg::of(d.housing_grid);
+  c[table.input("n_asset")] = Arg::of_int({count_of(d.asset_grid.size())});
+  c[table.input("n_choice")] = Arg::of_int({count_of(d.choice_grid.size())});
+  c[table.input("n_housing")] = Arg::of_int({count_of(d.housing_grid.size())});
+  c[table.input("income")] = Arg::of({p.income});
+  c[table.input("gross_return")] = Arg::of({p.gross_return});
+  c[table.input("outlay")] = Arg::of({p.outlay});
+  c[table.input("moving_cost")] = Arg::of({p.moving_cost});
+  c[table.input("sigma")] = Arg::of({p.sigma});
+  c[table.input("log_consumption_scale")] = Arg::of({p.log_consumption_scale});
+  c[table.input("utility_scale")] = Arg::of({p.utility_scale});
+  c[table.input("alpha")] = Arg::of({p.alpha});
+  c[table.input("housing_shift")] = Arg::of({p.housing_shift});
+  c[table.input("bracket_index")] = Arg::of_int(d.bracket_index);
+  c[table.input("bracket_weight")] = Arg::of(d.bracket_weight);
+  if constexpr (has_input<table>("threshold")) c[table.input("threshold")] = Arg::of_int({low});
+  if constexpr (has_input<table>("threshold_low")) {
+    c[table.input("threshold_low")] = Arg::of_int({low});
+    c[table.input("threshold_high")] = Arg::of_int({high});
+  }
+  if constexpr (has_input<table>("transfer")) {
+    c[table.input("transfer")] = Arg::of({0.5});
+    c[table.input("log_transfer_factor")] = Arg::of({-0.1});
+  }
+  if constexpr (has_input<table>("band_transfer")) c[table.input("band_transfer")] = Arg::of({0.25});
   return c;
 }
 
 Call screen_call(const test_support::ProblemData& d, std::int32_t threshold) {
-  const PeriodProblem& p = d.problem;
-  Call c;
-  c.push_back(Arg::of(d.continuation));
-  c.push_back(Arg::of(d.asset_grid));
-  c.push_back(Arg::of(d.choice_grid));
-  c.push_back(Arg::of_int({threshold}));
-  c.push_back(Arg{ElementClass::other, 0, nullptr, nullptr, {}});  // the spare input: never read
-  c.push_back(Arg::of_int({count_of(d.asset_grid.size())}));
-  c.push_back(Arg::of_int({count_of(d.choice_grid.size())}));
-  for (double x : {p.income, p.log_consumption_scale, p.gross_return, 0.5 /* transfer */, p.sigma, p.outlay,
-                   p.utility_scale})
-    c.push_back(Arg::of({x}));
-  c.push_back(Arg::of(d.housing_grid));
-  c.push_back(Arg::of_int({count_of(d.housing_grid.size())}));
-  for (double x : {p.alpha, p.housing_shift, p.moving_cost, -0.1 /* log_transfer_factor */})
-    c.push_back(Arg::of({x}));
-  c.push_back(Arg::of_int(d.bracket_index));
-  c.push_back(Arg::of(d.bracket_weight));
-  return c;
+  return call_of<screen::interface_table>(d, threshold);
 }
-
 Call tiered_call(const test_support::ProblemData& d, std::int32_t low, std::int32_t high) {
-  Call c = screen_call(d, low);
-  c.insert(c.begin() + 4, Arg::of_int({high}));
-  c.insert(c.begin() + 12, Arg::of({0.25}));  // band_transfer, after transfer
-  return c;
+  return call_of<tiered::interface_table>(d, low, high);
 }
 
 // Appends the option 'Slices', k.
 Call with_slices(Call call, double k) {
-  call.push_back(Arg::text("Slices"));
-  call.push_back(Arg::of({k}));
+  call.args.push_back(Arg::text("Slices"));
+  call.args.push_back(Arg::of({k}));
   return call;
 }
 
-// Every input lands in its field: each scalar carries its own input number as its value.
-TEST(SolverBinding, MapsEveryInputNumberToItsField) {
-  test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
-  Call call = tiered_call(d, 2, 3);
-  for (int number : {9, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22}) call[number - 1] = Arg::of({double(number)});
-  std::vector<tiered::Inputs> slices;
-  ASSERT_FALSE(tiered::bind_inputs(describe(call), 4, slices, options));
-  ASSERT_EQ(slices.size(), 1u);
-  const tiered::Inputs& in = slices[0];
-  const PeriodProblem& p = in.problem;
-  EXPECT_EQ(p.income, 9);
-  EXPECT_EQ(p.log_consumption_scale, 10);
-  EXPECT_EQ(p.gross_return, 11);
-  EXPECT_EQ(in.transfer, 12);
-  EXPECT_EQ(in.band_transfer, 13);
-  EXPECT_EQ(p.sigma, 14);
-  EXPECT_EQ(p.outlay, 15);
-  EXPECT_EQ(p.utility_scale, 16);
-  EXPECT_EQ(p.alpha, 19);
-  EXPECT_EQ(p.housing_shift, 20);
-  EXPECT_EQ(p.moving_cost, 21);
-  EXPECT_EQ(in.log_transfer_factor, 22);
-  EXPECT_EQ(in.threshold_low, 2);
-  EXPECT_EQ(in.threshold_high, 3);
+// A solver's table, its Inputs and its binder.
+struct PlainSolver {
+  static constexpr const auto& table = plain::interface_table;
+  using Inputs = plain::Inputs;
+  static constexpr auto bind = plain::bind_inputs;
+};
+struct ScreenSolver {
+  static constexpr const auto& table = screen::interface_table;
+  using Inputs = screen::Inputs;
+  static constexpr auto bind = screen::bind_inputs;
+};
+struct TieredSolver {
+  static constexpr const auto& table = tiered::interface_table;
+  using Inputs = tiered::Inputs;
+  static constexpr auto bind = tiered::bind_inputs;
+};
+
+template <class Solver>
+std::optional<ContractBreach> bind_call(const Call& call, std::vector<typename Solver::Inputs>& slices) {
+  return Solver::bind(describe(call), Solver::table.n_outputs, slices, options);
+}
+
+// Every per-slice scalar carries its own input number as its value.
+template <const auto& table>
+Call numbered_scalars(const test_support::ProblemData& d, std::int32_t low, std::int32_t high) {
+  Call call = call_of<table>(d, low, high);
+  for (const SolverInput& input : table.inputs)
+    if (input.rule == SolverRule::slice_scalar) call[input] = Arg::of({double(input.number)});
+  return call;
+}
+
+template <const auto& table>
+void expect_numbered_problem(const PeriodProblem& p) {
+  EXPECT_EQ(p.income, table.input("income").number);
+  EXPECT_EQ(p.gross_return, table.input("gross_return").number);
+  EXPECT_EQ(p.outlay, table.input("outlay").number);
+  EXPECT_EQ(p.moving_cost, table.input("moving_cost").number);
+  EXPECT_EQ(p.sigma, table.input("sigma").number);
+  EXPECT_EQ(p.log_consumption_scale, table.input("log_consumption_scale").number);
+  EXPECT_EQ(p.utility_scale, table.input("utility_scale").number);
+  EXPECT_EQ(p.alpha, table.input("alpha").number);
+  EXPECT_EQ(p.housing_shift, table.input("housing_shift").number);
   EXPECT_EQ(p.n_asset, 4);
   EXPECT_EQ(p.n_choice, 6);
   EXPECT_EQ(p.n_housing, 2);
-  EXPECT_EQ(p.housing_grid.data()[1], d.housing_grid[1]);
+}
 
-  Call plain = plain_call(d);
-  for (int number : {6, 7, 8, 9, 10, 11, 14, 15, 16}) plain[number - 1] = Arg::of({double(number)});
+// Every scalar lands in the field of its name.
+TEST(SolverBinding, EveryScalarLandsInTheFieldOfItsName) {
+  const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
   std::vector<plain::Inputs> plain_slices;
-  ASSERT_FALSE(plain::bind_inputs(describe(plain), 3, plain_slices, options));
+  ASSERT_FALSE(bind_call<PlainSolver>(numbered_scalars<plain::interface_table>(d, 0, 0), plain_slices));
   ASSERT_EQ(plain_slices.size(), 1u);
-  const plain::Inputs& pin = plain_slices[0];
-  EXPECT_EQ(pin.income, 6);
-  EXPECT_EQ(pin.gross_return, 7);
-  EXPECT_EQ(pin.sigma, 8);
-  EXPECT_EQ(pin.log_consumption_scale, 9);
-  EXPECT_EQ(pin.outlay, 10);
-  EXPECT_EQ(pin.utility_scale, 11);
-  EXPECT_EQ(pin.alpha, 14);
-  EXPECT_EQ(pin.housing_shift, 15);
-  EXPECT_EQ(pin.moving_cost, 16);
+  expect_numbered_problem<plain::interface_table>(plain_slices[0]);
+
+  std::vector<screen::Inputs> screen_slices;
+  ASSERT_FALSE(bind_call<ScreenSolver>(numbered_scalars<screen::interface_table>(d, 2, 0), screen_slices));
+  ASSERT_EQ(screen_slices.size(), 1u);
+  expect_numbered_problem<screen::interface_table>(screen_slices[0].problem);
+  EXPECT_EQ(screen_slices[0].threshold, 2);
+  EXPECT_EQ(screen_slices[0].transfer, screen_input("transfer").number);
+  EXPECT_EQ(screen_slices[0].log_transfer_factor, screen_input("log_transfer_factor").number);
+
+  const Call numbered = numbered_scalars<tiered::interface_table>(d, 2, 3);
+  std::vector<tiered::Inputs> tiered_slices;
+  ASSERT_FALSE(bind_call<TieredSolver>(numbered, tiered_slices));
+  ASSERT_EQ(tiered_slices.size(), 1u);
+  const tiered::Inputs& in = tiered_slices[0];
+  expect_numbered_problem<tiered::interface_table>(in.problem);
+  EXPECT_EQ(in.threshold_low, 2);
+  EXPECT_EQ(in.threshold_high, 3);
+  EXPECT_EQ(in.transfer, tiered_input("transfer").number);
+  EXPECT_EQ(in.band_transfer, tiered_input("band_transfer").number);
+  EXPECT_EQ(in.log_transfer_factor, tiered_input("log_transfer_factor").number);
+  EXPECT_EQ(in.problem.housing_grid.data(), numbered[tiered_input("housing_grid")].doubles.get());
+}
+
+// An array of n elements of the class, each 1.
+Arg array_of(ElementClass element, std::int64_t n) {
+  return element == ElementClass::real_int32 ? Arg::of_int(std::vector<std::int32_t>(n, 1))
+                                             : Arg::of(std::vector<double>(n, 1.0));
+}
+
+ElementClass element_of(interface::ValueClass value_class) {
+  return value_class == interface::ValueClass::int32 ? ElementClass::real_int32 : ElementClass::real_double;
+}
+
+bool is_array(SolverRule rule) {
+  return rule != SolverRule::count && rule != SolverRule::slice_scalar && rule != SolverRule::slice_threshold &&
+         rule != SolverRule::unread;
+}
+
+// The table and the binder agree on every input: an unread one may be anything; a read one of the
+// other class is refused as badClass, and one element short of what its rule demands as
+// notScalar or tooShort, both with a message that starts with its number and name; without
+// states to solve no array is read, so every array may be empty.
+template <class Solver>
+void expect_table_agrees_with_binder() {
+  constexpr const auto& table = Solver::table;
+  const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
+  const CallExtents extents{.n_asset = 4, .n_choice = 6, .n_housing = 2};
+  std::vector<typename Solver::Inputs> slices;
+  ASSERT_FALSE(bind_call<Solver>(call_of<table>(d, 2, 3), slices)) << table.name;
+  const auto refused = [&](const SolverInput& input, Arg arg, const std::string& reason) {
+    Call call = call_of<table>(d, 2, 3);
+    call[input] = std::move(arg);
+    const std::optional<ContractBreach> breach = bind_call<Solver>(call, slices);
+    ASSERT_TRUE(breach) << table.name << " " << input.name << " " << reason;
+    EXPECT_EQ(breach->identifier, std::string(table.name) + ":" + reason) << input.name;
+    EXPECT_EQ(breach->message.rfind(ArgumentReader::label(input.number, input.name), 0), 0u) << breach->message;
+  };
+  for (const SolverInput& input : table.inputs) {
+    if (!input.read) {
+      for (Arg (*anything)() : {+[] { return array_of(ElementClass::real_double, 0); },
+                                +[] { return array_of(ElementClass::real_int32, 3); }, +[] { return Arg::text("Slices"); },
+                                +[] { return Arg{ElementClass::other, 1, nullptr, nullptr, {}}; }}) {
+        Call call = call_of<table>(d, 2, 3);
+        call[input] = anything();
+        EXPECT_FALSE(bind_call<Solver>(call, slices)) << table.name << " " << input.name;
+      }
+      continue;
+    }
+    const ElementClass element = element_of(input.value_class);
+    const ElementClass other =
+        element == ElementClass::real_int32 ? ElementClass::real_double : ElementClass::real_int32;
+    const std::int64_t length = demanded_length(input.rule, extents);
+    refused(input, array_of(other, length), "badClass");
+    refused(input, array_of(element, length - 1), is_array(input.rule) ? "tooShort" : "notScalar");
+  }
+
+  Call no_states = call_of<table>(d, 0, 0);
+  no_states[table.input("n_housing")] = Arg::of_int({0});
+  for (const SolverInput& input : table.inputs)
+    if (is_array(input.rule)) no_states[input] = array_of(element_of(input.value_class), 0);
+  EXPECT_FALSE(bind_call<Solver>(no_states, slices)) << table.name;
+  EXPECT_TRUE(slices.empty());
+}
+
+TEST(SolverBinding, TablesAgreeWithTheBinders) {
+  expect_table_agrees_with_binder<PlainSolver>();
+  expect_table_agrees_with_binder<ScreenSolver>();
+  expect_table_agrees_with_binder<TieredSolver>();
 }
 
 TEST(SolverBinding, ReportsEachBreachOfTheContract) {
   const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
   struct Case {
     const char* what;
-    int input;  // 1-based input of the screened solver to replace, 0 for none
+    const SolverInput* input;  // of the screened solver, to replace; null for none
     Arg (*replacement)();
     int requested_outputs;
-    const char* identifier;
-    const char* message_start;
+    const char* reason;
+    const char* message_start;  // after the input's label
   };
   const Case cases[] = {
-      {"n_asset as double", 6, [] { return Arg::of({4.0}); }, 4, "period_solve_screen:badClass",
-       "input 6 (n_asset) must be a real int32 scalar"},
-      {"n_choice of zero", 7, [] { return Arg::of_int({0}); }, 4, "period_solve_screen:badCount",
-       "input 7 (n_choice) must be at least 1"},
-      {"one asset node", 6, [] { return Arg::of_int({1}); }, 4, "period_solve_screen:badCount",
-       "input 6 (n_asset) must be at least 2"},
-      {"negative housing count", 16, [] { return Arg::of_int({-1}); }, 4, "period_solve_screen:badCount",
-       "input 16 (n_housing) must be at least 0"},
-      {"short continuation", 1, [] { return Arg::of(std::vector<double>(7)); }, 4, "period_solve_screen:tooShort",
-       "input 1 (continuation) must be a real double array of at least 8 elements"},
-      {"short brackets", 21, [] { return Arg::of_int({1, 1}); }, 4, "period_solve_screen:tooShort",
-       "input 21 (bracket_index)"},
-      {"bracket on the last node", 21, [] { return Arg::of_int({1, 1, 1, 4, 1, 1}); }, 4,
-       "period_solve_screen:badIndex", "input 21 (bracket_index) element 4 is 4"},
-      {"bracket of zero", 21, [] { return Arg::of_int({0, 1, 1, 1, 1, 1}); }, 4, "period_solve_screen:badIndex",
-       "input 21 (bracket_index) element 1 is 0"},
-      {"descending choice grid", 3, [] { return Arg::of({0, 1, 3, 2, 4, 5}); }, 4,
-       "period_solve_screen:notAscending", "input 3 (choice_grid) must be ascending"},
-      {"threshold above n_choice", 4, [] { return Arg::of_int({7}); }, 4, "period_solve_screen:badThreshold",
-       "input 4 (threshold) is 7"},
-      {"negative threshold", 4, [] { return Arg::of_int({-1}); }, 4, "period_solve_screen:badThreshold",
-       "input 4 (threshold) is -1"},
-      {"complex or sparse scalar", 12, [] { return Arg{ElementClass::other, 1, nullptr, nullptr, {}}; }, 4,
-       "period_solve_screen:badClass", "input 12 (sigma) must be a real double scalar"},
-      {"empty scalar", 8, [] { return Arg::of({}); }, 4, "period_solve_screen:notScalar",
-       "input 8 (income) must be a real double scalar"},
-      {"five outputs", 0, nullptr, 5, "period_solve_screen:nlhs", "period_solve_screen returns at most 4"},
+      {"n_asset as double", &screen_input("n_asset"), [] { return Arg::of({4.0}); }, 4, "badClass",
+       " must be a real int32 scalar"},
+      {"n_choice of zero", &screen_input("n_choice"), [] { return Arg::of_int({0}); }, 4, "badCount",
+       " must be at least 1 when there are states to solve, it is 0"},
+      {"one asset node", &screen_input("n_asset"), [] { return Arg::of_int({1}); }, 4, "badCount",
+       " must be at least 2"},
+      {"negative housing count", &screen_input("n_housing"), [] { return Arg::of_int({-1}); }, 4, "badCount",
+       " must be at least 0, it is -1"},
+      {"short continuation", &screen_input("continuation"), [] { return Arg::of(std::vector<double>(7)); }, 4,
+       "tooShort", " must be a real double array of at least 8 elements, it has 7"},
+      {"short brackets", &screen_input("bracket_index"), [] { return Arg::of_int({1, 1}); }, 4, "tooShort", ""},
+      {"bracket on the last node", &screen_input("bracket_index"), [] { return Arg::of_int({1, 1, 1, 4, 1, 1}); },
+       4, "badIndex", " element 4 is 4; it must lie in 1 .. n_asset - 1 = 3"},
+      {"bracket of zero", &screen_input("bracket_index"), [] { return Arg::of_int({0, 1, 1, 1, 1, 1}); }, 4,
+       "badIndex", " element 1 is 0"},
+      {"descending choice grid", &screen_input("choice_grid"), [] { return Arg::of({0, 1, 3, 2, 4, 5}); }, 4,
+       "notAscending", " must be ascending"},
+      {"threshold above n_choice", &screen_input("threshold"), [] { return Arg::of_int({7}); }, 4, "badThreshold",
+       " is 7; it must lie in 0 .. n_choice = 0 .. 6"},
+      {"negative threshold", &screen_input("threshold"), [] { return Arg::of_int({-1}); }, 4, "badThreshold",
+       " is -1"},
+      {"complex or sparse scalar", &screen_input("sigma"), [] { return Arg{ElementClass::other, 1, nullptr, nullptr, {}}; },
+       4, "badClass", " must be a real double scalar"},
+      {"empty scalar", &screen_input("income"), [] { return Arg::of({}); }, 4, "notScalar",
+       " must be a real double scalar"},
+      {"five outputs", nullptr, nullptr, 5, "nlhs", "the call returns at most 4 outputs, 5 were requested"},
   };
   for (const Case& c : cases) {
     Call call = screen_call(d, 3);
-    if (c.input > 0) call[c.input - 1] = c.replacement();
+    if (c.input) call[*c.input] = c.replacement();
     std::vector<screen::Inputs> in;
     const std::optional<ContractBreach> breach = screen::bind_inputs(describe(call), c.requested_outputs, in, options);
     ASSERT_TRUE(breach) << c.what;
-    EXPECT_EQ(breach->identifier, c.identifier) << c.what;
-    EXPECT_EQ(breach->message.rfind(c.message_start, 0), 0u) << c.what << ": " << breach->message;
+    EXPECT_EQ(breach->identifier, std::string(screen::module_name) + ":" + c.reason) << c.what;
+    const std::string start = (c.input ? ArgumentReader::label(c.input->number, c.input->name) : "") + c.message_start;
+    EXPECT_EQ(breach->message.rfind(start, 0), 0u) << c.what << ": " << breach->message;
   }
   Call short_call = screen_call(d, 3);
-  short_call.pop_back();
+  short_call.args.pop_back();
   std::vector<screen::Inputs> in;
-  EXPECT_EQ(screen::bind_inputs(describe(short_call), 4, in, options)->identifier, "period_solve_screen:nrhs");
+  const std::optional<ContractBreach> breach = screen::bind_inputs(describe(short_call), 4, in, options);
+  EXPECT_EQ(breach->identifier, "period_solve_screen:nrhs");
+  EXPECT_EQ(breach->message, "the call takes " + std::to_string(screen::n_inputs) +
+                                 " inputs, optionally followed by name-value pairs; " +
+                                 std::to_string(screen::n_inputs - 1) + " were given");
 }
 
 TEST(SolverBinding, ThresholdsOfTheTieredSolverAreOrdered) {
@@ -225,22 +342,11 @@ TEST(SolverBinding, ThresholdsOfTheTieredSolverAreOrdered) {
   std::vector<tiered::Inputs> in;
   EXPECT_FALSE(tiered::bind_inputs(describe(tiered_call(d, 0, 6)), 4, in, options));
   EXPECT_FALSE(tiered::bind_inputs(describe(tiered_call(d, 3, 3)), 4, in, options));
+  constexpr const SolverInput& low = tiered_input("threshold_low");
   EXPECT_EQ(tiered::bind_inputs(describe(tiered_call(d, 4, 3)), 4, in, options)->message,
-            "input 4 (threshold_low) is 4; it must lie in 0 .. threshold_high = 0 .. 3");
+            ArgumentReader::label(low.number, low.name) + " is 4; it must lie in 0 .. threshold_high = 0 .. 3");
   EXPECT_EQ(tiered::bind_inputs(describe(tiered_call(d, 0, 7)), 4, in, options)->identifier,
             "period_solve_tiered:badThreshold");
-}
-
-// Without states nothing is read, so empty arrays are accepted.
-TEST(SolverBinding, ACallWithoutStatesNeedsNoArrays) {
-  test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
-  Call call = plain_call(d);
-  call[12] = Arg::of_int({0});  // n_housing
-  for (int number : {1, 2, 3, 12, 18}) call[number - 1] = Arg::of({});
-  call[16] = Arg::of_int({});
-  std::vector<plain::Inputs> in;
-  EXPECT_FALSE(plain::bind_inputs(describe(call), 3, in, options));
-  EXPECT_TRUE(in.empty());
 }
 
 // With 'Slices', K slice k views block k of input 1 and takes value k of every per-call scalar
@@ -250,14 +356,16 @@ TEST(SolverBinding, SlicesGiveEachSliceItsBlockAndItsOwnScalars) {
   Call call = tiered_call(d, 0, 0);
   std::vector<double> continuation(3 * 10);
   for (std::size_t i = 0; i < continuation.size(); ++i) continuation[i] = double(i);
-  call[0] = Arg::of(continuation);  // blocks of 10, of which the first 8 are read
-  call[3] = Arg::of_int({0, 1, 2});  // threshold_low
-  call[4] = Arg::of_int({3, 4, 6});  // threshold_high
-  const int shared = 14;             // sigma: one value for every slice
-  for (int number : {9, 10, 11, 12, 13, 15, 16, 19, 20, 21, 22})
-    call[number - 1] = Arg::of({number + 0.0, number + 0.25, number + 0.5});
-  call[shared - 1] = Arg::of({14.0});
-  const double* input_1 = call[0].doubles.get();
+  call[tiered_input("continuation")] = Arg::of(continuation);  // blocks of 10, of which the first 8 are read
+  call[tiered_input("threshold_low")] = Arg::of_int({0, 1, 2});
+  call[tiered_input("threshold_high")] = Arg::of_int({3, 4, 6});
+  // Slice k's value of a per-slice scalar is its input number + 0.25 k; sigma has one value for all.
+  constexpr const SolverInput& shared = tiered_input("sigma");
+  for (const SolverInput& input : tiered::interface_table.inputs)
+    if (input.rule == SolverRule::slice_scalar)
+      call[input] = Arg::of({input.number + 0.0, input.number + 0.25, input.number + 0.5});
+  call[shared] = Arg::of({14.0});
+  const double* input_1 = call[tiered_input("continuation")].doubles.get();
   const Call batch = with_slices(std::move(call), 3);
   std::vector<tiered::Inputs> slices;
   const std::optional<ContractBreach> breach = tiered::bind_inputs(describe(batch), 4, slices, options);
@@ -265,19 +373,19 @@ TEST(SolverBinding, SlicesGiveEachSliceItsBlockAndItsOwnScalars) {
   EXPECT_EQ(options.slices, 3);
   ASSERT_EQ(slices.size(), 3u);
   using Field = double (*)(const tiered::Inputs&);
-  const std::pair<int, Field> fields[] = {
-      {9, [](const tiered::Inputs& in) { return in.problem.income; }},
-      {10, [](const tiered::Inputs& in) { return in.problem.log_consumption_scale; }},
-      {11, [](const tiered::Inputs& in) { return in.problem.gross_return; }},
-      {12, [](const tiered::Inputs& in) { return in.transfer; }},
-      {13, [](const tiered::Inputs& in) { return in.band_transfer; }},
-      {14, [](const tiered::Inputs& in) { return in.problem.sigma; }},
-      {15, [](const tiered::Inputs& in) { return in.problem.outlay; }},
-      {16, [](const tiered::Inputs& in) { return in.problem.utility_scale; }},
-      {19, [](const tiered::Inputs& in) { return in.problem.alpha; }},
-      {20, [](const tiered::Inputs& in) { return in.problem.housing_shift; }},
-      {21, [](const tiered::Inputs& in) { return in.problem.moving_cost; }},
-      {22, [](const tiered::Inputs& in) { return in.log_transfer_factor; }},
+  const std::pair<const SolverInput&, Field> fields[] = {
+      {tiered_input("income"), [](const tiered::Inputs& in) { return in.problem.income; }},
+      {tiered_input("log_consumption_scale"), [](const tiered::Inputs& in) { return in.problem.log_consumption_scale; }},
+      {tiered_input("gross_return"), [](const tiered::Inputs& in) { return in.problem.gross_return; }},
+      {tiered_input("transfer"), [](const tiered::Inputs& in) { return in.transfer; }},
+      {tiered_input("band_transfer"), [](const tiered::Inputs& in) { return in.band_transfer; }},
+      {tiered_input("sigma"), [](const tiered::Inputs& in) { return in.problem.sigma; }},
+      {tiered_input("outlay"), [](const tiered::Inputs& in) { return in.problem.outlay; }},
+      {tiered_input("utility_scale"), [](const tiered::Inputs& in) { return in.problem.utility_scale; }},
+      {tiered_input("alpha"), [](const tiered::Inputs& in) { return in.problem.alpha; }},
+      {tiered_input("housing_shift"), [](const tiered::Inputs& in) { return in.problem.housing_shift; }},
+      {tiered_input("moving_cost"), [](const tiered::Inputs& in) { return in.problem.moving_cost; }},
+      {tiered_input("log_transfer_factor"), [](const tiered::Inputs& in) { return in.log_transfer_factor; }},
   };
   for (std::size_t k = 0; k < slices.size(); ++k) {
     const tiered::Inputs& in = slices[k];
@@ -287,8 +395,8 @@ TEST(SolverBinding, SlicesGiveEachSliceItsBlockAndItsOwnScalars) {
     EXPECT_EQ(in.threshold_high, std::vector<std::int32_t>({3, 4, 6})[k]);
     EXPECT_EQ(in.problem.housing_grid.data(), slices[0].problem.housing_grid.data());
     EXPECT_EQ(in.problem.n_choice, 6);
-    for (const auto& [number, field] : fields)
-      EXPECT_EQ(field(in), number == shared ? 14.0 : number + 0.25 * k) << "input " << number << ", slice " << k;
+    for (const auto& [input, field] : fields)
+      EXPECT_EQ(field(in), &input == &shared ? 14.0 : input.number + 0.25 * k) << input.name << ", slice " << k;
   }
 }
 
@@ -297,102 +405,109 @@ Arg continuation_of(std::size_t n) { return Arg::of(std::vector<double>(n, 0.5))
 
 TEST(SolverBinding, ReportsEachBreachOfTheSlicesContract) {
   const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);  // 8 states, 6 choice points
+  constexpr const SolverInput& continuation = screen_input("continuation");
+  constexpr const SolverInput& income = screen_input("income");
+  constexpr const SolverInput& threshold = screen_input("threshold");
+  constexpr const SolverInput& log_transfer_factor = screen_input("log_transfer_factor");
   struct Case {
     const char* what;
-    void (*change)(Call&);      // of the screened solver's call with 'Slices', 3 as inputs 23 and 24
-    const char* identifier;     // nullptr: accepted
-    const char* message_start;
+    void (*change)(Call&);      // of the screened solver's call with 'Slices', 3
+    const char* reason;         // nullptr: accepted
+    const SolverInput* input;   // the input the message starts with; null for the option
+    std::string message_start;  // after the input's label
   };
+  const std::string bad_k = "the value of option 'Slices'";
   const Case cases[] = {
-      {"K blocks of exactly n_asset * n_housing", [](Call& c) { c[0] = continuation_of(24); }, nullptr, ""},
+      {"K blocks of exactly n_asset * n_housing", [](Call& c) { c[continuation] = continuation_of(24); }, nullptr,
+       nullptr, ""},
       {"longer blocks, K incomes and thresholds up to n_choice",
        [](Call& c) {
-         c[0] = continuation_of(27);
-         c[7] = Arg::of({1.0, 2.0, 3.0});
-         c[3] = Arg::of_int({0, 6, 2});
+         c[continuation] = continuation_of(27);
+         c[income] = Arg::of({1.0, 2.0, 3.0});
+         c[threshold] = Arg::of_int({0, 6, 2});
        },
-       nullptr, ""},
+       nullptr, nullptr, ""},
       {"K as int32",
        [](Call& c) {
-         c[0] = continuation_of(24);
-         c[23] = Arg::of_int({3});
+         c[continuation] = continuation_of(24);
+         c.option_value() = Arg::of_int({3});
        },
-       nullptr, ""},
-      {"input 1 one element short", [](Call& c) { c[0] = continuation_of(23); }, "period_solve_screen:badSize",
-       "input 1 (continuation) must hold K = 3 slices of equal length, it has 23 elements"},
-      {"blocks one element short", [](Call& c) { c[0] = continuation_of(21); }, "period_solve_screen:tooShort",
-       "input 1 (continuation) must hold at least 8 elements per slice, K = 3 slices; it has 7 per slice"},
+       nullptr, nullptr, ""},
+      {"input 1 one element short", [](Call& c) { c[continuation] = continuation_of(23); }, "badSize", &continuation,
+       " must hold K = 3 slices of equal length, it has 23 elements"},
+      {"blocks one element short", [](Call& c) { c[continuation] = continuation_of(21); }, "tooShort", &continuation,
+       " must hold at least 8 elements per slice, K = 3 slices; it has 7 per slice"},
       {"income of 2 values",
        [](Call& c) {
-         c[0] = continuation_of(24);
-         c[7] = Arg::of({1.0, 2.0});
+         c[continuation] = continuation_of(24);
+         c[income] = Arg::of({1.0, 2.0});
        },
-       "period_solve_screen:badSize", "input 8 (income) must hold 1 or K = 3 values, it has 2"},
+       "badSize", &income, " must hold 1 or K = 3 values, it has 2"},
       {"empty log_transfer_factor",
        [](Call& c) {
-         c[0] = continuation_of(24);
-         c[19] = Arg::of({});
+         c[continuation] = continuation_of(24);
+         c[log_transfer_factor] = Arg::of({});
        },
-       "period_solve_screen:badSize", "input 20 (log_transfer_factor) must hold 1 or K = 3 values, it has 0"},
+       "badSize", &log_transfer_factor, " must hold 1 or K = 3 values, it has 0"},
       {"threshold of 4 values",
        [](Call& c) {
-         c[0] = continuation_of(24);
-         c[3] = Arg::of_int({1, 1, 1, 1});
+         c[continuation] = continuation_of(24);
+         c[threshold] = Arg::of_int({1, 1, 1, 1});
        },
-       "period_solve_screen:badSize", "input 4 (threshold) must hold 1 or K = 3 values, it has 4"},
+       "badSize", &threshold, " must hold 1 or K = 3 values, it has 4"},
       {"thresholds as doubles",
        [](Call& c) {
-         c[0] = continuation_of(24);
-         c[3] = Arg::of({1.0, 1.0, 1.0});
+         c[continuation] = continuation_of(24);
+         c[threshold] = Arg::of({1.0, 1.0, 1.0});
        },
-       "period_solve_screen:badClass", "input 4 (threshold) must be a real int32 scalar or a vector of K values"},
+       "badClass", &threshold, " must be a real int32 scalar or a vector of K values"},
       {"threshold of slice 2 above n_choice",
        [](Call& c) {
-         c[0] = continuation_of(24);
-         c[3] = Arg::of_int({1, 7, 2});
+         c[continuation] = continuation_of(24);
+         c[threshold] = Arg::of_int({1, 7, 2});
        },
-       "period_solve_screen:badThreshold", "input 4 (threshold) of slice 2 is 7; it must lie in 0 .. n_choice = 0 .. 6"},
+       "badThreshold", &threshold, " of slice 2 is 7; it must lie in 0 .. n_choice = 0 .. 6"},
       {"shared threshold below 0",
        [](Call& c) {
-         c[0] = continuation_of(24);
-         c[3] = Arg::of_int({-1});
+         c[continuation] = continuation_of(24);
+         c[threshold] = Arg::of_int({-1});
        },
-       "period_solve_screen:badThreshold", "input 4 (threshold) of slice 1 is -1"},
+       "badThreshold", &threshold, " of slice 1 is -1"},
       {"K of 0, reported before the inputs whose lengths depend on it",
        [](Call& c) {
-         c[7] = Arg::of({1.0, 2.0});
-         c[23] = Arg::of({0.0});
+         c[income] = Arg::of({1.0, 2.0});
+         c.option_value() = Arg::of({0.0});
        },
-       "period_solve_screen:badOption",
-       "the value of option 'Slices' (input 24) must be a whole number from 1 to 2147483647"},
-      {"negative K", [](Call& c) { c[23] = Arg::of({-2.0}); }, "period_solve_screen:badOption", "the value of option 'Slices'"},
-      {"fractional K", [](Call& c) { c[23] = Arg::of({2.5}); }, "period_solve_screen:badOption", "the value of option 'Slices'"},
-      {"K of 2^31", [](Call& c) { c[23] = Arg::of({2147483648.0}); }, "period_solve_screen:badOption",
-       "the value of option 'Slices'"},
-      {"K as text", [](Call& c) { c[23] = Arg::text("3"); }, "period_solve_screen:badOption", "the value of option 'Slices'"},
+       "badOption", nullptr,
+       bad_k + " (input " + std::to_string(screen::n_inputs + 2) + ") must be a whole number from 1 to 2147483647"},
+      {"negative K", [](Call& c) { c.option_value() = Arg::of({-2.0}); }, "badOption", nullptr, bad_k},
+      {"fractional K", [](Call& c) { c.option_value() = Arg::of({2.5}); }, "badOption", nullptr, bad_k},
+      {"K of 2^31", [](Call& c) { c.option_value() = Arg::of({2147483648.0}); }, "badOption", nullptr, bad_k},
+      {"K as text", [](Call& c) { c.option_value() = Arg::text("3"); }, "badOption", nullptr, bad_k},
   };
   for (const Case& c : cases) {
     Call call = with_slices(screen_call(d, 3), 3);
     c.change(call);
     std::vector<screen::Inputs> slices;
     const std::optional<ContractBreach> breach = screen::bind_inputs(describe(call), 4, slices, options);
-    if (!c.identifier) {
+    if (!c.reason) {
       EXPECT_FALSE(breach) << c.what << ": " << breach->message;
       EXPECT_EQ(slices.size(), 3u) << c.what;
       continue;
     }
     ASSERT_TRUE(breach) << c.what;
-    EXPECT_EQ(breach->identifier, c.identifier) << c.what;
-    EXPECT_EQ(breach->message.rfind(c.message_start, 0), 0u) << c.what << ": " << breach->message;
+    EXPECT_EQ(breach->identifier, std::string(screen::module_name) + ":" + c.reason) << c.what;
+    const std::string start = (c.input ? ArgumentReader::label(c.input->number, c.input->name) : "") + c.message_start;
+    EXPECT_EQ(breach->message.rfind(start, 0), 0u) << c.what << ": " << breach->message;
   }
   // Without the option a vector is no scalar, and input 1 is one slice whatever its length.
   Call single = screen_call(d, 3);
-  single[7] = Arg::of({1.0, 2.0, 3.0});
+  single[income] = Arg::of({1.0, 2.0, 3.0});
   std::vector<screen::Inputs> slices;
   EXPECT_EQ(screen::bind_inputs(describe(single), 4, slices, options)->message,
-            "input 8 (income) must be a real double scalar");
+            ArgumentReader::label(income.number, income.name) + " must be a real double scalar");
   single = screen_call(d, 3);
-  single[0] = continuation_of(21);
+  single[continuation] = continuation_of(21);
   EXPECT_FALSE(screen::bind_inputs(describe(single), 4, slices, options));
   EXPECT_EQ(slices.size(), 1u);
 }
@@ -413,10 +528,11 @@ TEST(SolverBinding, AcceptedCallsStayInsideTheirArrays) {
       // K blocks of input 1, and K values for some per-call scalars.
       const std::size_t block = d.continuation.size() + pick(rng) % 2;
       std::vector<double> blocks(n_slices * block, 1.0);
-      call[0] = Arg::of(blocks);
-      for (int number : {4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22}) {
+      call[tiered_input("continuation")] = Arg::of(blocks);
+      for (const SolverInput& input : tiered::interface_table.inputs) {
+        if (input.rule != SolverRule::slice_scalar && input.rule != SolverRule::slice_threshold) continue;
         if (pick(rng) % 2) continue;
-        Arg& a = call[number - 1];
+        Arg& a = call[input];
         if (a.element == ElementClass::real_int32) {
           a = Arg::of_int(std::vector<std::int32_t>(n_slices, a.ints[0]));
         } else {
@@ -425,8 +541,7 @@ TEST(SolverBinding, AcceptedCallsStayInsideTheirArrays) {
       }
       call = with_slices(std::move(call), n_slices);
     }
-    const int victim = pick(rng) % 24;
-    Arg& a = call[victim];
+    Arg& a = call.args[pick(rng) % tiered::n_inputs];
     switch (pick(rng) % 4) {
       case 0:  // shorten
         if (a.count > 0) a.count -= 1 + pick(rng) % a.count;
@@ -445,9 +560,9 @@ TEST(SolverBinding, AcceptedCallsStayInsideTheirArrays) {
     ++accepted;
     if (in.empty()) continue;
     // Outputs of input 1's length, block k for slice k, as the gateway lays them out.
-    const std::int64_t block = call[0].count / options.slices;
+    const std::int64_t block = call[tiered_input("continuation")].count / options.slices;
     const std::int64_t cells = in[0].problem.n_asset * in[0].problem.n_housing;
-    test_support::SolutionData out(call[0].count);
+    test_support::SolutionData out(call[tiered_input("continuation")].count);
     std::vector<PeriodSolution> solutions;
     for (std::size_t k = 0; k < in.size(); ++k) {
       const auto part = [&](std::vector<double>& v) { return std::span<double>(v).subspan(k * block, cells); };

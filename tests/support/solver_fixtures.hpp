@@ -12,6 +12,8 @@
 
 #include "kernels/exact_exp.hpp"
 #include "kernels/utility.hpp"
+#include "solvers/period_solve_screen.hpp"
+#include "solvers/period_solve_tiered.hpp"
 #include "solvers/period_solver.hpp"
 
 namespace lifecycle::test_support {
@@ -123,6 +125,23 @@ inline TransferRegions random_regions(std::mt19937_64& rng, std::int64_t n_choic
                          .band_transfer = band ? -2.0 + 5.0 * unit(rng) : 0.0,
                          .log_transfer_factor = -1.0 + 1.5 * unit(rng),
                          .shortcut_on_transfer_cash = true};
+}
+
+// The transfer solvers' inputs for a problem and the regions they cut the choice grid into.
+inline screen::Inputs screen_inputs(const PeriodProblem& p, const TransferRegions& r) {
+  return {.problem = p,
+          .threshold = static_cast<std::int32_t>(r.lower_end),
+          .transfer = r.transfer,
+          .log_transfer_factor = r.log_transfer_factor};
+}
+
+inline tiered::Inputs tiered_inputs(const PeriodProblem& p, const TransferRegions& r) {
+  return {.problem = p,
+          .threshold_low = static_cast<std::int32_t>(r.lower_end),
+          .threshold_high = static_cast<std::int32_t>(r.band_end),
+          .transfer = r.transfer,
+          .band_transfer = r.band_transfer,
+          .log_transfer_factor = r.log_transfer_factor};
 }
 
 // A batch of continuation slices over one problem's grids, counts and brackets: slice k has its
