@@ -2,7 +2,8 @@ function build_modules(out_dir)
 % BUILD_MODULES  Builds the four MEX modules with the host's own mex command, without CMake.
 %
 %   build_modules           writes period_solve_plain, period_solve_screen, period_solve_tiered
-%                           and cohort_run into the folder mex/ beside this file
+%                           and cohort_run into the folder mex/ beside this file, with their help
+%                           files and cohort_run's front door cohort_run_inputs.m (host/matlab)
 %   build_modules(out_dir)  writes them into out_dir (created if missing)
 %
 % Add the folder to the path afterwards: addpath(out_dir).
@@ -44,6 +45,18 @@ function build_modules(out_dir)
       sources = fullfile(root, folder{1}, [gateways(m), own]);
       link_module(host, root, modules{m}, sources, [shared_objects, library_objects], out_dir);
       fprintf('build_modules: %s\n', fullfile(out_dir, [modules{m} '.' mexext()]));
+    end
+  end
+  copy_help_files(root, out_dir);
+end
+
+function copy_help_files(root, out_dir)
+% The modules' help files and cohort_run_inputs.m, beside the modules, where help finds them.
+  listing = dir(fullfile(root, 'host', 'matlab', '*.m'));
+  for k = 1:numel(listing)
+    [ok, message] = copyfile(fullfile(root, 'host', 'matlab', listing(k).name), out_dir);
+    if ~ok
+      error('build_modules:noCopy', 'cannot copy %s into %s: %s', listing(k).name, out_dir, message);
     end
   end
 end

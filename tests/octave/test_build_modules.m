@@ -1,7 +1,8 @@
 function test_build_modules()
 % Builds the four modules with build_modules.m into a scratch folder, loads each and calls it once
 % on a small problem: its outputs must be bit for bit those of the CMake-built module of the same
-% name, which is on the path when the test starts.
+% name, which is on the path when the test starts. The help files and cohort_run_inputs.m of
+% host/matlab arrive beside them unchanged.
   root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
   addpath(root);
   scratch = tempname();
@@ -16,6 +17,12 @@ function test_build_modules()
     name = calls{k}{1};
     assert(strcmp(fileparts(which(name)), scratch), '%s does not resolve to the scratch build', name);
     assert(same_bits(call(calls{k}), expected{k}), '%s built by build_modules gives other bits', name);
+  end
+  for name = [cellfun(@(c) c{1}, calls, 'UniformOutput', false), {'cohort_run_inputs'}]
+    copied = fullfile(scratch, [name{1} '.m']);
+    assert(exist(copied, 'file') == 2, '%s.m did not arrive beside the modules', name{1});
+    assert(strcmp(fileread(copied), fileread(fullfile(root, 'host', 'matlab', [name{1} '.m']))), ...
+           '%s.m beside the modules differs from host/matlab', name{1});
   end
   rmpath(scratch);
   clear_modules(calls);
