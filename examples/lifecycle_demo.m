@@ -415,7 +415,7 @@ say('Drew the random numbers in %.2f s\n', draw_seconds);
 
 say('Simulating %d households with cohort_run ...\n', N);
 sim_clock = tic;
-inputs = cohort_run_inputs(m, pol, draws);
+inputs = cohort_run_inputs(simulation_inputs(m, pol, draws));
 [panel, summary] = cohort_run(inputs{:}, 'Panel', 'packed', 'Threads', p.threads);   % N x 15 x T
 clear inputs
 sim_seconds = toc(sim_clock);
