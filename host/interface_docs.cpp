@@ -187,7 +187,7 @@ std::string help_file(const ModuleView& m, bool has_front_door) {
                  "field per read input, named as below; then call " + m.name + "(in{:}).",
                  "%   ", "%   ");
   }
-  h += "%\n%   Inputs, in call order (int32 where marked, every other input a real double array):\n";
+  h += "%\n%   Inputs under their headings, each with its position in the call, its class and shape:\n";
   std::size_t name_width = 0;
   for (const InputRow& in : m.inputs) name_width = std::max(name_width, in.name.size());
   for (const std::string& group : m.groups) {
@@ -199,7 +199,7 @@ std::string help_file(const ModuleView& m, bool has_front_door) {
                          padded(in.name, name_width) + "  " + padded(in.value_class, 6) + "  ";
       if (head.size() + in.shape.size() > line_width) head = "%   " + number + "  " + in.name + "  " + in.value_class + "  ";
       h += head + in.shape + "\n";
-      h += wrapped(described(in), "%          ", "%          ");
+      h += wrapped(described(in), "%         ", "%         ");
     }
   }
   h += "%\n%   Outputs:\n";

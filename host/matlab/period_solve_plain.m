@@ -5,56 +5,56 @@
 %       bracket_index, bracket_weight)
 %   [...] = period_solve_plain(..., 'Threads', value, 'Slices', value)
 %
-%   Inputs, in call order (int32 where marked, every other input a real double array):
+%   Inputs under their headings, each with its position in the call, its class and shape:
 %
 %   Continuation
 %      1  continuation           double  n_asset x n_housing (x K with 'Slices', K)
-%          continuation value; element (i, m) is the value of entering next period at asset-grid
-%          node i in housing state m. Its dimension vector becomes that of every output. Read: all.
+%         continuation value; element (i, m) is the value of entering next period at asset-grid node
+%         i in housing state m. Its dimension vector becomes that of every output. Read: all.
 %
 %   Grids
 %      2  asset_grid             double  n_asset
-%          current financial assets at each node of the state grid. Read: all.
+%         current financial assets at each node of the state grid. Read: all.
 %      3  choice_grid            double  n_choice
-%          next-period asset choices; must be ascending. Read: all.
+%         next-period asset choices; must be ascending. Read: all.
 %     12  housing_grid           double  n_housing
-%          value of each housing state. Read: all.
+%         value of each housing state. Read: all.
 %
 %   Sizes
 %      4  n_asset                int32   scalar
-%          number of asset-grid nodes; leading dimension of input 1 and of every output. Read: all.
+%         number of asset-grid nodes; leading dimension of input 1 and of every output. Read: all.
 %      5  n_choice               int32   scalar
-%          number of choice points; at least 1. Read: all.
+%         number of choice points; at least 1. Read: all.
 %     13  n_housing              int32   scalar
-%          number of housing states. Read: all.
+%         number of housing states. Read: all.
 %
 %   Budget and utility
 %      6  income                 double  scalar
-%          income of the period. Read: all.
+%         income of the period. Read: all.
 %      7  gross_return           double  scalar
-%          factor applied to current assets. Read: all.
+%         factor applied to current assets. Read: all.
 %      8  sigma                  double  scalar
-%          utility curvature; the utility exponent is 1 − sigma (sigma ≠ 1). Read: all.
+%         utility curvature; the utility exponent is 1 − sigma (sigma ≠ 1). Read: all.
 %      9  log_consumption_scale  double  scalar
-%          consumption is scaled by exp of this value inside the utility. Read: all.
+%         consumption is scaled by exp of this value inside the utility. Read: all.
 %     10  outlay                 double  scalar
-%          amount subtracted from income every period. Read: all.
+%         amount subtracted from income every period. Read: all.
 %     11  utility_scale          double  scalar
-%          factor applied to the consumption–housing aggregate inside the power. Read: all.
+%         factor applied to the consumption–housing aggregate inside the power. Read: all.
 %     14  alpha                  double  scalar
-%          consumption share: exponent of consumption in the aggregate; housing has 1 − alpha.
-%          Read: all.
+%         consumption share: exponent of consumption in the aggregate; housing has 1 − alpha.
+%         Read: all.
 %     15  housing_shift          double  scalar
-%          constant added to a housing value inside the utility. Read: all.
+%         constant added to a housing value inside the utility. Read: all.
 %     16  moving_cost            double  scalar
-%          cost charged when next-period housing differs from the current state. Read: all.
+%         cost charged when next-period housing differs from the current state. Read: all.
 %
 %   Brackets
 %     17  bracket_index          int32   n_choice
-%          for choice point S, the asset-grid node i(S) below it; 1 ≤ i(S) ≤ n_asset − 1.
-%          Read: all.
+%         for choice point S, the asset-grid node i(S) below it; 1 ≤ i(S) ≤ n_asset − 1. Read:
+%         all.
 %     18  bracket_weight         double  n_choice
-%          for choice point S, the weight w(S) between node i(S) and node i(S) + 1. Read: all.
+%         for choice point S, the weight w(S) between node i(S) and node i(S) + 1. Read: all.
 %
 %   Outputs:
 %     1  value           n_asset x n_housing (x K)

@@ -6,68 +6,68 @@
 %       bracket_index, bracket_weight)
 %   [...] = period_solve_screen(..., 'Threads', value, 'Slices', value)
 %
-%   Inputs, in call order (int32 where marked, every other input a real double array):
+%   Inputs under their headings, each with its position in the call, its class and shape:
 %
 %   Continuation
 %      1  continuation           double  n_asset x n_housing (x K with 'Slices', K)
-%          continuation value, as in Part 2.1; its dimension vector becomes that of every output.
-%          Read: all.
+%         continuation value, as in Part 2.1; its dimension vector becomes that of every output.
+%         Read: all.
 %
 %   Grids
 %      2  asset_grid             double  n_asset
-%          current financial assets at each node. Read: all.
+%         current financial assets at each node. Read: all.
 %      3  choice_grid            double  n_choice
-%          next-period asset choices; must be ascending. Read: all.
+%         next-period asset choices; must be ascending. Read: all.
 %     15  housing_grid           double  n_housing
-%          value of each housing state. Read: all.
+%         value of each housing state. Read: all.
 %
 %   Transfer regions
 %      4  threshold              int32   scalar
-%          number of leading choice points at which the transfer option exists; 0 ≤ threshold ≤
-%          n_choice. Read: all.
+%         number of leading choice points at which the transfer option exists; 0 ≤ threshold ≤
+%         n_choice. Read: all.
 %     11  transfer               double  scalar
-%          amount added to income under the transfer option. Read: all.
+%         amount added to income under the transfer option. Read: all.
 %     20  log_transfer_factor    double  scalar
-%          log of the factor f that multiplies consumption under the transfer option. Read: all.
+%         log of the factor f that multiplies consumption under the transfer option. Read: all.
 %
 %   Sizes
 %      6  n_asset                int32   scalar
-%          number of asset-grid nodes; leading dimension of input 1 and of every output. Read: all.
+%         number of asset-grid nodes; leading dimension of input 1 and of every output. Read: all.
 %      7  n_choice               int32   scalar
-%          number of choice points; at least 1. Read: all.
+%         number of choice points; at least 1. Read: all.
 %     16  n_housing              int32   scalar
-%          number of housing states. Read: all.
+%         number of housing states. Read: all.
 %
 %   Budget and utility
 %      8  income                 double  scalar
-%          income of the period. Read: all.
+%         income of the period. Read: all.
 %      9  log_consumption_scale  double  scalar
-%          consumption is scaled by exp of this value inside the utility. Read: all.
+%         consumption is scaled by exp of this value inside the utility. Read: all.
 %     10  gross_return           double  scalar
-%          factor applied to current assets. Read: all.
+%         factor applied to current assets. Read: all.
 %     12  sigma                  double  scalar
-%          utility curvature; the utility exponent is 1 − sigma. Read: all.
+%         utility curvature; the utility exponent is 1 − sigma. Read: all.
 %     13  outlay                 double  scalar
-%          amount subtracted from income under the no-transfer option. Read: all.
+%         amount subtracted from income under the no-transfer option. Read: all.
 %     14  utility_scale          double  scalar
-%          factor applied to the consumption–housing aggregate inside the power. Read: all.
+%         factor applied to the consumption–housing aggregate inside the power. Read: all.
 %     17  alpha                  double  scalar
-%          consumption share. Read: all.
+%         consumption share. Read: all.
 %     18  housing_shift          double  scalar
-%          constant added to a housing value inside the utility. Read: all.
+%         constant added to a housing value inside the utility. Read: all.
 %     19  moving_cost            double  scalar
-%          cost charged when next-period housing differs from the current state. Read: all.
+%         cost charged when next-period housing differs from the current state. Read: all.
 %
 %   Brackets
 %     21  bracket_index          int32   n_choice
-%          lower asset-grid node of each choice point's bracket; 1 ≤ value ≤ n_asset − 1.
-%          Read: all.
+%         lower asset-grid node of each choice point's bracket; 1 ≤ value ≤ n_asset − 1. Read:
+%         all.
 %     22  bracket_weight         double  n_choice
-%          weight of each choice point within its bracket. Read: all.
+%         weight of each choice point within its bracket. Read: all.
 %
 %   Not read
 %      5  unused_5               any     any
-%          passed for its place in the list; never read
+%         passed for its place in the list; never read
 %
 %   Outputs:
 %     1  value           n_asset x n_housing (x K)
