@@ -182,7 +182,7 @@ inline constexpr interface::ModuleInterface<Rule, 117, 2> interface_table = [] {
   using namespace table_text;
   return interface::ModuleInterface<Rule, 117, 2>{
       .name = "cohort_run",
-      .summary = "Simulates a cohort of N households through T periods with the given policy tables and draws.",
+      .summary = "Simulates N households through T periods with the given policy tables and draws.",
       .inputs = {{
           {1, "n_agents", int32, Rule::count, sizes, "N: agents simulated (0 runs nothing)"},
           {2, "n_periods", int32, Rule::count, sizes, "T: periods 1 .. T of the panel"},

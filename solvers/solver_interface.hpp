@@ -268,8 +268,7 @@ inline constexpr auto example = solver_tables::joined(
 
 inline constexpr auto interface_table = solver_tables::solver_table<18, 3>(
     module_name,
-    "One backward-induction step of a period without an asset-tested transfer: the best next assets "
-    "and next housing of every current state.",
+    "One period's best next assets and housing of every state, without a transfer.",
     {"continuation", "asset_grid", "choice_grid", "n_asset", "n_choice", "income", "gross_return", "sigma",
      "log_consumption_scale", "outlay", "utility_scale", "housing_grid", "n_housing", "alpha", "housing_shift",
      "moving_cost", "bracket_index", "bracket_weight"},
@@ -284,12 +283,12 @@ inline constexpr const char* module_name = "period_solve_screen";
 inline constexpr auto example = solver_tables::joined(
     solver_tables::example_setup,
     "[v, a_next, h_next, declined] = period_solve_screen(v_next, a, s, int32(60), [], ...\n"
-    "    int32(40), int32(200), 6, 0.1, 1.03, 2, 2, 1.5, 1.2, h, int32(2), 0.8, 0.5, 0.7, -0.1, i, w);\n");
+    "    int32(40), int32(200), 6, 0.1, 1.03, 2, 2, 1.5, 1.2, h, int32(2), ...\n"
+    "    0.8, 0.5, 0.7, -0.1, i, w);\n");
 
 inline constexpr auto interface_table = solver_tables::solver_table<22, 4>(
     module_name,
-    "One backward-induction step of a period with an asset-tested transfer offered at the choice "
-    "points up to a threshold; reports where the transfer was declined.",
+    "One period's best choices with a transfer offered up to a threshold.",
     {"continuation", "asset_grid", "choice_grid", "threshold", "unused_5", "n_asset", "n_choice", "income",
      "log_consumption_scale", "gross_return", "transfer", "sigma", "outlay", "utility_scale", "housing_grid",
      "n_housing", "alpha", "housing_shift", "moving_cost", "log_transfer_factor", "bracket_index",
@@ -304,13 +303,13 @@ namespace tiered {
 inline constexpr const char* module_name = "period_solve_tiered";
 inline constexpr auto example = solver_tables::joined(
     solver_tables::example_setup,
-    "[v, a_next, h_next, declined] = period_solve_tiered(v_next, a, s, int32(40), int32(80), [], ...\n"
-    "    int32(40), int32(200), 6, 0.1, 1.03, 2, 1, 2, 1.5, 1.2, h, int32(2), 0.8, 0.5, 0.7, -0.1, i, w);\n");
+    "[v, a_next, h_next, declined] = period_solve_tiered(v_next, a, s, int32(40), ...\n"
+    "    int32(80), [], int32(40), int32(200), 6, 0.1, 1.03, 2, 1, 2, 1.5, 1.2, h, int32(2), ...\n"
+    "    0.8, 0.5, 0.7, -0.1, i, w);\n");
 
 inline constexpr auto interface_table = solver_tables::solver_table<24, 4>(
     module_name,
-    "One backward-induction step of a period with a two-tier asset-tested transfer: the transfer "
-    "option up to threshold_low, a fixed band amount up to threshold_high, neither above.",
+    "One period's best choices with a transfer and a band amount below thresholds.",
     {"continuation", "asset_grid", "choice_grid", "threshold_low", "threshold_high", "unused_6", "n_asset",
      "n_choice", "income", "log_consumption_scale", "gross_return", "transfer", "band_transfer", "sigma",
      "outlay", "utility_scale", "housing_grid", "n_housing", "alpha", "housing_shift", "moving_cost",

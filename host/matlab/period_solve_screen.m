@@ -1,4 +1,4 @@
-% PERIOD_SOLVE_SCREEN  One backward-induction step of a period with a screened transfer
+% PERIOD_SOLVE_SCREEN  One period's best choices with a transfer offered up to a threshold.
 %   [value, asset_choice, housing_choice, decline_flag] = period_solve_screen(continuation, ...
 %       asset_grid, choice_grid, threshold, unused_5, n_asset, n_choice, income, ...
 %       log_consumption_scale, gross_return, transfer, sigma, outlay, utility_scale, ...
@@ -8,92 +8,135 @@
 %
 %   Inputs under their headings, each with its position in the call, its class and shape:
 %
-%   Continuation
+%   Continuation and grids
 %      1  continuation           double  n_asset x n_housing (x K with 'Slices', K)
-%         continuation value, as in Part 2.1; its dimension vector becomes that of every output.
-%         Read: all.
-%
-%   Grids
+%         value of entering next period at asset node i in housing state m (column m), added to the
+%         flow utility as passed: no discounting or expectation inside; its dimensions are those of
+%         every output. Read: the first n_asset * n_housing elements of each of the K equal blocks,
+%         only when there are states to solve.
 %      2  asset_grid             double  n_asset
-%         current financial assets at each node. Read: all.
+%         current financial assets at each node of the state grid. Read: elements 1 .. n_asset, only
+%         when there are states to solve.
 %      3  choice_grid            double  n_choice
-%         next-period asset choices; must be ascending. Read: all.
+%         next-period asset choices, ascending (equal neighbours allowed). Read: elements 1 ..
+%         n_choice, only when there are states to solve.
 %     15  housing_grid           double  n_housing
-%         value of each housing state. Read: all.
+%         value of each housing state, in the money unit of the assets. Read: elements 1 ..
+%         n_housing, only when there are states to solve.
 %
-%   Transfer regions
-%      4  threshold              int32   scalar
-%         number of leading choice points at which the transfer option exists; 0 ≤ threshold ≤
-%         n_choice. Read: all.
-%     11  transfer               double  scalar
-%         amount added to income under the transfer option. Read: all.
-%     20  log_transfer_factor    double  scalar
-%         log of the factor f that multiplies consumption under the transfer option. Read: all.
+%   Transfer
+%      4  threshold              int32   scalar (1 or K values with 'Slices', K)
+%         choice points 1 .. threshold offer the transfer option; 0 <= threshold <= n_choice. Read:
+%         always; checked against the counts only when there are states to solve.
+%     11  transfer               double  scalar (1 or K values with 'Slices', K)
+%         amount the transfer option adds to income in the lower region; the option waives the
+%         outlay. Read: always (its value is used only when there are states to solve).
+%     20  log_transfer_factor    double  scalar (1 or K values with 'Slices', K)
+%         log of the factor on consumption inside the utility under the transfer option. Read:
+%         always (its value is used only when there are states to solve).
 %
-%   Sizes
+%   Counts
 %      6  n_asset                int32   scalar
-%         number of asset-grid nodes; leading dimension of input 1 and of every output. Read: all.
+%         asset nodes: the leading dimension of continuation and of every output; at least 2 when
+%         there are states to solve. Read: always.
 %      7  n_choice               int32   scalar
-%         number of choice points; at least 1. Read: all.
+%         choice points; at least 1 when there are states to solve. Read: always.
 %     16  n_housing              int32   scalar
-%         number of housing states. Read: all.
+%         housing states; 0 (or n_asset = 0) means no states to solve: the outputs stay 0. Read:
+%         always.
 %
-%   Budget and utility
-%      8  income                 double  scalar
-%         income of the period. Read: all.
-%      9  log_consumption_scale  double  scalar
-%         consumption is scaled by exp of this value inside the utility. Read: all.
-%     10  gross_return           double  scalar
-%         factor applied to current assets. Read: all.
-%     12  sigma                  double  scalar
-%         utility curvature; the utility exponent is 1 − sigma. Read: all.
-%     13  outlay                 double  scalar
-%         amount subtracted from income under the no-transfer option. Read: all.
-%     14  utility_scale          double  scalar
-%         factor applied to the consumption–housing aggregate inside the power. Read: all.
-%     17  alpha                  double  scalar
-%         consumption share. Read: all.
-%     18  housing_shift          double  scalar
-%         constant added to a housing value inside the utility. Read: all.
-%     19  moving_cost            double  scalar
-%         cost charged when next-period housing differs from the current state. Read: all.
+%   Budget
+%      8  income                 double  scalar (1 or K values with 'Slices', K)
+%         income of the period; cash on hand is income - outlay + gross_return * assets, less the
+%         move. Read: always (its value is used only when there are states to solve).
+%     10  gross_return           double  scalar (1 or K values with 'Slices', K)
+%         gross factor on current assets in cash on hand. Read: always (its value is used only when
+%         there are states to solve).
+%     13  outlay                 double  scalar (1 or K values with 'Slices', K)
+%         amount paid out of income every period, except under the transfer option, which waives it.
+%         Read: always (its value is used only when there are states to solve).
+%     19  moving_cost            double  scalar (1 or K values with 'Slices', K)
+%         charged on every change of housing state, on top of the difference of the two housing
+%         values. Read: always (its value is used only when there are states to solve).
+%
+%   Preferences
+%      9  log_consumption_scale  double  scalar (1 or K values with 'Slices', K)
+%         log of the factor consumption is scaled by inside the utility. Read: always (its value is
+%         used only when there are states to solve).
+%     12  sigma                  double  scalar (1 or K values with 'Slices', K)
+%         utility curvature: the power of the aggregate is 1 - sigma (sigma = 1 is not the log
+%         case). Read: always (its value is used only when there are states to solve).
+%     14  utility_scale          double  scalar (1 or K values with 'Slices', K)
+%         factor on the consumption-housing aggregate inside the power. Read: always (its value is
+%         used only when there are states to solve).
+%     17  alpha                  double  scalar (1 or K values with 'Slices', K)
+%         consumption share: the power of consumption in the aggregate; housing has 1 - alpha. Read:
+%         always (its value is used only when there are states to solve).
+%     18  housing_shift          double  scalar (1 or K values with 'Slices', K)
+%         constant added to the current housing value inside the utility. Read: always (its value is
+%         used only when there are states to solve).
 %
 %   Brackets
 %     21  bracket_index          int32   n_choice
-%         lower asset-grid node of each choice point's bracket; 1 ≤ value ≤ n_asset − 1. Read:
-%         all.
+%         for each choice point the asset node i below it, 1 <= i <= n_asset - 1: continuation is
+%         read at i and i + 1. Read: elements 1 .. n_choice, only when there are states to solve.
 %     22  bracket_weight         double  n_choice
-%         weight of each choice point within its bracket. Read: all.
+%         for each choice point the weight w between nodes i and i + 1: continuation(i) +
+%         (continuation(i + 1) - continuation(i)) * w. Read: elements 1 .. n_choice, only when there
+%         are states to solve.
 %
 %   Not read
 %      5  unused_5               any     any
-%         passed for its place in the list; never read
+%         passed for its place in the list; never looked at, so any array will do
 %
 %   Outputs:
-%     1  value           n_asset x n_housing (x K)
-%        the maximised value of the state
-%     2  asset_choice    n_asset x n_housing (x K)
-%        the chosen next-period assets (a choice-grid value)
-%     3  housing_choice  n_asset x n_housing (x K)
-%        the chosen next-period housing (a housing-grid value)
-%     4  decline_flag    n_asset x n_housing (x K)
-%        1 when the transfer was available and declined, else 0
+%     1  value           as continuation
+%        maximised value of each current state (asset node o, housing state j), at offset (o - 1) +
+%        (j - 1) * n_asset; with 'Slices', K slice k fills block k
+%     2  asset_choice    as continuation
+%        chosen next-period assets: a choice_grid value, not its index
+%     3  housing_choice  as continuation
+%        chosen next-period housing: a housing_grid value, not its index
+%     4  decline_flag    as continuation
+%        1 where the optimum offered the transfer option and the no-transfer option was strictly
+%        better; 0 where the transfer was taken or not offered
 %
 %   Options, name-value pairs after the inputs:
-%     'Threads', n, 1 .. 1024
-%        threads sharing the states; every n gives the same bits
-%     'Slices', K >= 1
-%        solves K continuation slices in one call
+%     'Threads', whole number 1 .. 1024
+%        solves on that many threads (at most the usable CPUs); the results are identical for every
+%        count
+%     'Slices', whole number K, 1 .. 2147483647
+%        solves K continuation slices in one call: continuation holds K equal blocks, each per-slice
+%        scalar is one value for all or K values, and block k of every output holds slice k's
+%        solution
 %
 %   Errors, raised before anything is computed:
-%     period_solve_screen:badCount      a count is out of its range
-%     period_solve_screen:tooShort      an array holds fewer elements than the call reads
-%     period_solve_screen:notAscending  the choice grid is not ascending
-%     period_solve_screen:badIndex      a bracket index names no node with a node above it
-%     period_solve_screen:badOption     an option name or value is not recognised
+%     period_solve_screen:nrhs          too few inputs, or an input after them that is not part of a
+%                                       name-value pair
+%     period_solve_screen:nlhs          more outputs requested than the module returns
+%     period_solve_screen:badClass      an input of the wrong class (int32 where double is due,
+%                                       complex, sparse, ...)
+%     period_solve_screen:notScalar     a scalar input with other than one element
+%     period_solve_screen:tooShort      an array with fewer elements than the counts demand
+%     period_solve_screen:badSize       with 'Slices': continuation not K equal blocks, or a
+%                                       per-slice scalar of neither 1 nor K values
+%     period_solve_screen:badCount      a count below its minimum
+%     period_solve_screen:badIndex      a bracket index outside 1 .. n_asset - 1
+%     period_solve_screen:notAscending  a choice grid that is not ascending
+%     period_solve_screen:badOption     an unknown option name or an option value out of range
+%     period_solve_screen:interrupted   the call was interrupted (Ctrl-C); no outputs are returned
+%     period_solve_screen:outOfMemory   the outputs or the working storage could not be allocated
+%     period_solve_screen:internal      an unexpected failure, for instance a thread the system
+%                                       would not start
+%     period_solve_screen:badThreshold  a threshold outside its range
 %
 %   Example:
-%     [v, a, h, d] = period_solve_screen(continuation, asset_grid, choice_grid, ...);
+%     a = linspace(0, 50, 40)'; s = linspace(0, 50, 200)'; h = [1; 3];
+%     i = int32(min(sum(s >= a', 2), 39)); w = (s - a(i)) ./ (a(i + 1) - a(i));
+%     v_next = -20 ./ (1 + a + [0 0.5]);
+%     [v, a_next, h_next, declined] = period_solve_screen(v_next, a, s, int32(60), [], ...
+%         int32(40), int32(200), 6, 0.1, 1.03, 2, 2, 1.5, 1.2, h, int32(2), ...
+%         0.8, 0.5, 0.7, -0.1, i, w);
 %
 %   Reference: docs/period_solve_screen.md
 
