@@ -29,9 +29,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lifecycle::interface::ErrorSpec;
-using lifecycle::interface::OptionSpec;
-using lifecycle::interface::ValueClass;
+using lifecycle::host_interface::ErrorRow;
+using lifecycle::host_interface::OptionRow;
+using lifecycle::host_interface::ValueClass;
 
 // Help text is wrapped to this width so that it reads well in a terminal and an editor.
 constexpr std::size_t line_width = 100;
@@ -53,8 +53,8 @@ struct ModuleView {
   std::string name, summary, example;
   std::vector<InputRow> inputs;
   std::vector<OutputRow> outputs;
-  std::vector<OptionSpec> options;
-  std::vector<ErrorSpec> errors;
+  std::vector<OptionRow> options;
+  std::vector<ErrorRow> errors;
   std::vector<std::string> groups;  // headings in the order help and reference list them
 };
 
@@ -165,7 +165,7 @@ std::string call_lines(const ModuleView& m) {
 
 std::string option_call(const ModuleView& m) {
   std::string line = "%   [...] = " + m.name + "(...";
-  for (const OptionSpec& o : m.options) line += ", '" + std::string(o.name) + "', value";
+  for (const OptionRow& o : m.options) line += ", '" + std::string(o.name) + "', value";
   return line + ")\n";
 }
 
@@ -211,7 +211,7 @@ std::string help_file(const ModuleView& m, bool has_front_door) {
   }
   if (!m.options.empty()) {
     h += "%\n%   Options, name-value pairs after the inputs:\n";
-    for (const OptionSpec& o : m.options) {
+    for (const OptionRow& o : m.options) {
       h += "%     '" + std::string(o.name) + "', " + std::string(o.values) + "\n";
       h += wrapped(o.meaning, "%        ", "%        ");
     }
@@ -219,8 +219,8 @@ std::string help_file(const ModuleView& m, bool has_front_door) {
   if (!m.errors.empty()) {
     h += "%\n%   Errors, raised before anything is computed:\n";
     std::size_t width = 0;
-    for (const ErrorSpec& e : m.errors) width = std::max(width, m.name.size() + 1 + e.reason.size());
-    for (const ErrorSpec& e : m.errors)
+    for (const ErrorRow& e : m.errors) width = std::max(width, m.name.size() + 1 + e.reason.size());
+    for (const ErrorRow& e : m.errors)
       h += wrapped(e.meaning, "%     " + padded(m.name + ":" + std::string(e.reason), width) + "  ",
                    "%       " + std::string(width, ' '));
   }
@@ -330,7 +330,7 @@ std::string outputs_block(const ModuleView& m) {
 std::string options_block(const ModuleView& m) {
   if (m.options.empty()) return "\nNone.\n\n";
   std::string b = "\n| option | values | meaning |\n|---|---|---|\n";
-  for (const OptionSpec& o : m.options)
+  for (const OptionRow& o : m.options)
     b += "| `'" + std::string(o.name) + "'` | " + cell(o.values) + " | " + cell(o.meaning) + " |\n";
   return b + "\n";
 }
@@ -338,7 +338,7 @@ std::string options_block(const ModuleView& m) {
 std::string errors_block(const ModuleView& m) {
   if (m.errors.empty()) return "\nNone.\n\n";
   std::string b = "\n| identifier | meaning |\n|---|---|\n";
-  for (const ErrorSpec& e : m.errors)
+  for (const ErrorRow& e : m.errors)
     b += "| `" + m.name + ":" + std::string(e.reason) + "` | " + cell(e.meaning) + " |\n";
   return b + "\n";
 }

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-namespace lifecycle::interface {
+namespace lifecycle::host_interface {
 
 enum class ValueClass { int32, real_double };
 
@@ -18,7 +18,7 @@ enum class ValueClass { int32, real_double };
 // shape_text(Rule) and reads_text(Rule) (found by argument-dependent lookup) for the help and
 // the reference, and its binder turns a rule into the length a call must pass.
 template <class Rule>
-struct InputSpec {
+struct InputRow {
   int number = 0;               // 1-based position in the call
   std::string_view name;        // identifier: the field of the host-language front door
   ValueClass value_class = ValueClass::real_double;
@@ -28,7 +28,7 @@ struct InputSpec {
   bool read = true;             // false: passed for its place in the list, never looked at
 };
 
-struct OutputSpec {
+struct OutputRow {
   int number = 0;
   std::string_view name;
   std::string_view shape;
@@ -36,14 +36,14 @@ struct OutputSpec {
 };
 
 // A name-value option that may follow the table's inputs ('Threads', n).
-struct OptionSpec {
+struct OptionRow {
   std::string_view name;
   std::string_view values;
   std::string_view meaning;
 };
 
 // A contract breach the gateway reports as "<module>:<reason>".
-struct ErrorSpec {
+struct ErrorRow {
   std::string_view reason;
   std::string_view meaning;
 };
@@ -52,19 +52,19 @@ template <class Rule, std::size_t NIn, std::size_t NOut>
 struct ModuleInterface {
   std::string_view name;
   std::string_view summary;  // the one line that `help` prints first
-  std::array<InputSpec<Rule>, NIn> inputs;
-  std::array<OutputSpec, NOut> outputs;
-  std::span<const OptionSpec> options;
-  std::span<const ErrorSpec> errors;
+  std::array<InputRow<Rule>, NIn> inputs;
+  std::array<OutputRow, NOut> outputs;
+  std::span<const OptionRow> options;
+  std::span<const ErrorRow> errors;
   std::string_view example;  // a few lines of host code
 
   static constexpr int n_inputs = static_cast<int>(NIn);
   static constexpr int n_outputs = static_cast<int>(NOut);
 
   // The input of that name. consteval: a misspelt name does not compile.
-  consteval const InputSpec<Rule>& input(std::string_view input_name) const {
-    for (const InputSpec<Rule>& spec : inputs)
-      if (spec.name == input_name) return spec;
+  consteval const InputRow<Rule>& input(std::string_view input_name) const {
+    for (const InputRow<Rule>& row : inputs)
+      if (row.name == input_name) return row;
     throw "no input of that name";
   }
 
@@ -81,4 +81,4 @@ struct ModuleInterface {
   }
 };
 
-}  // namespace lifecycle::interface
+}  // namespace lifecycle::host_interface

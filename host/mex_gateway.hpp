@@ -28,8 +28,6 @@
 #define PSAPI_VERSION 2
 #include <windows.h>
 #include <psapi.h>
-// The COM headers define `interface` as `struct`; it names this library's interface tables.
-#undef interface
 #elif defined(__ELF__)
 // The hosts' interrupt states as weak references, null where the host exports none: a module that
 // looked them up with dlsym would need the build machine's glibc release (dlsym@GLIBC_2.34 on

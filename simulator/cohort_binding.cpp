@@ -113,12 +113,12 @@ constexpr Kind kind_of(Rule rule) {
 // misspelt name, or an input bound as an array of another kind than its rule, does not compile.
 template <Kind K>
 struct Input {
-  const CohortInput* spec;
+  const CohortInput* row;
   consteval Input(const char* name) : Input(interface_table.input(name)) {}
-  consteval explicit Input(const CohortInput& input) : spec(&input) {
+  consteval explicit Input(const CohortInput& input) : row(&input) {
     if (kind_of(input.rule) != K) throw "the input's rule is of another kind";
   }
-  std::string label() const { return ArgumentReader::label(spec->number, spec->name); }
+  std::string label() const { return ArgumentReader::label(row->number, row->name); }
 };
 
 // The two variants of an input by shock state, "<name>_shock0" and "<name>_shock1".
@@ -179,20 +179,20 @@ class Binder {
         N_(sizes.n_agents),
         L_(sizes.retirement_period) {}
 
-  double scalar(Input<Kind::scalar> input) { return r_.double_scalar(input.spec->number, input.spec->name); }
-  std::span<const double> vector(Input<Kind::vector> input) { return doubles(input.spec); }
+  double scalar(Input<Kind::scalar> input) { return r_.double_scalar(input.row->number, input.row->name); }
+  std::span<const double> vector(Input<Kind::vector> input) { return doubles(input.row); }
   std::span<const double> grid(Input<Kind::grid> input) {
-    const std::span<const double> g = doubles(input.spec);
-    r_.require_ascending(input.spec->number, input.spec->name, g);
+    const std::span<const double> g = doubles(input.row);
+    r_.require_ascending(input.row->number, input.row->name, g);
     return g;
   }
-  PeriodVector by_period(Input<Kind::per_period> input) { return PeriodVector(doubles(input.spec)); }
-  DrawMatrix draws(Input<Kind::draws> input) { return {doubles(input.spec), N_}; }
-  Schedule schedule(Input<Kind::schedule> input) { return {doubles(input.spec), rows_of(input.spec->rule)}; }
-  FullTable full(Input<Kind::full> input) { return {doubles(input.spec), product({nA_, nE_, nL_}), nH_}; }
-  ReducedTable reduced(Input<Kind::reduced> input) { return {doubles(input.spec), product({nA_, nE_}), nH_}; }
+  PeriodVector by_period(Input<Kind::per_period> input) { return PeriodVector(doubles(input.row)); }
+  DrawMatrix draws(Input<Kind::draws> input) { return {doubles(input.row), N_}; }
+  Schedule schedule(Input<Kind::schedule> input) { return {doubles(input.row), rows_of(input.row->rule)}; }
+  FullTable full(Input<Kind::full> input) { return {doubles(input.row), product({nA_, nE_, nL_}), nH_}; }
+  ReducedTable reduced(Input<Kind::reduced> input) { return {doubles(input.row), product({nA_, nE_}), nH_}; }
   // An L x 2 matrix: both components of every period up to L.
-  Matrix matrix(Input<Kind::matrix> input) { return {doubles(input.spec), L_}; }
+  Matrix matrix(Input<Kind::matrix> input) { return {doubles(input.row), L_}; }
 
   ByShockState<double> scalar_pair(ShockPair<Kind::scalar> p) { return {scalar(p.shock0), scalar(p.shock1)}; }
   ByShockState<std::span<const double>> grid_pair(ShockPair<Kind::grid> p) { return {grid(p.shock0), grid(p.shock1)}; }
@@ -203,8 +203,8 @@ class Binder {
   ByShockState<FullTable> full_pair(ShockPair<Kind::full> p) { return {full(p.shock0), full(p.shock1)}; }
 
  private:
-  std::span<const double> doubles(const CohortInput* spec) {
-    return r_.doubles(spec->number, spec->name, demanded_length(spec->rule));
+  std::span<const double> doubles(const CohortInput* row) {
+    return r_.doubles(row->number, row->name, demanded_length(row->rule));
   }
 
   // Elements a call must pass: the elements of one read unit times the units read.
@@ -253,12 +253,12 @@ class Binder {
 };
 
 std::int32_t count(ArgumentReader& r, Input<Kind::count> input) {
-  return r.int32_scalar(input.spec->number, input.spec->name);
+  return r.int32_scalar(input.row->number, input.row->name);
 }
 
 void require_at_least(ArgumentReader& r, Input<Kind::count> input, std::int64_t value, std::int64_t minimum,
                       std::string_view why = {}) {
-  r.require_at_least(input.spec->number, input.spec->name, value, minimum, why);
+  r.require_at_least(input.row->number, input.row->name, value, minimum, why);
 }
 
 // Sizes and stage boundaries, and the limits every later length depends on.
@@ -296,7 +296,7 @@ void bind_sizes(ArgumentReader& r, CohortInputs& in) {
   if (in.n_agents >= 1 && !stage_periods(in.retirement_period, in.window_length, in.n_periods).retirement_period.empty() &&
       in.window_length < 1)
     r.fail("badColumn", window_length.label() + " must be at least 1 when the retirement period (input " +
-                            std::to_string(retirement_period.spec->number) +
+                            std::to_string(retirement_period.row->number) +
                             ") is simulated: non-working agents read window column W there, it is " +
                             std::to_string(in.window_length));
 }

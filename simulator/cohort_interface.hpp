@@ -123,11 +123,11 @@ constexpr std::string_view reads_text(Rule rule) {
   return "";
 }
 
-using CohortInput = interface::InputSpec<Rule>;
+using CohortInput = host_interface::InputRow<Rule>;
 
 namespace table_text {
-inline constexpr interface::ValueClass int32 = interface::ValueClass::int32;
-inline constexpr interface::ValueClass real = interface::ValueClass::real_double;
+inline constexpr host_interface::ValueClass int32 = host_interface::ValueClass::int32;
+inline constexpr host_interface::ValueClass real = host_interface::ValueClass::real_double;
 inline constexpr std::string_view sizes = "Sizes and stages";
 inline constexpr std::string_view budget = "Budget and bounds";
 inline constexpr std::string_view grids = "Grids";
@@ -147,13 +147,13 @@ constexpr CohortInput unused(int number, std::string_view name) {
   return {number, name, real, Rule::unread, not_read, "not read: may hold anything, [] included", false};
 }
 
-inline constexpr interface::OutputSpec outputs[] = {
+inline constexpr host_interface::OutputRow outputs[] = {
     {1, "panel", "65000 x 15 x 180 (N x 15 x T with 'Panel', 'packed')",
      "15 variables of every agent and period, packed as N x 15 x T in the first 15 N T elements; the rest is 0"},
     {2, "summary", "5", "the five running sums over all agents and periods"},
 };
 
-inline constexpr interface::OptionSpec options[] = {
+inline constexpr host_interface::OptionRow options[] = {
     {"Threads", "whole number 1 .. 1024 (default 1)",
      "threads that share each period's agents (at most one per 64 agents and per usable CPU); every count gives "
      "the same bits"},
@@ -161,7 +161,7 @@ inline constexpr interface::OptionSpec options[] = {
      "'full': output 1 keeps its fixed 65000 x 15 x 180 size; 'packed': output 1 is exactly N x 15 x T"},
 };
 
-inline constexpr interface::ErrorSpec errors[] = {
+inline constexpr host_interface::ErrorRow errors[] = {
     {"nrhs", "not 117 inputs followed by name-value pairs"},
     {"nlhs", "more than 2 outputs requested"},
     {"badOption", "an option name or value that is not accepted"},
@@ -178,9 +178,9 @@ inline constexpr interface::ErrorSpec errors[] = {
 };
 }  // namespace table_text
 
-inline constexpr interface::ModuleInterface<Rule, 117, 2> interface_table = [] {
+inline constexpr host_interface::ModuleInterface<Rule, 117, 2> interface_table = [] {
   using namespace table_text;
-  return interface::ModuleInterface<Rule, 117, 2>{
+  return host_interface::ModuleInterface<Rule, 117, 2>{
       .name = "cohort_run",
       .summary = "Simulates N households through T periods with the given policy tables and draws.",
       .inputs = {{

@@ -64,11 +64,11 @@ constexpr std::string_view reads_text(SolverRule rule) {
   return "";
 }
 
-using SolverInput = interface::InputSpec<SolverRule>;
+using SolverInput = host_interface::InputRow<SolverRule>;
 
 namespace solver_tables {
 
-using interface::ValueClass;
+using host_interface::ValueClass;
 
 inline constexpr std::string_view grids = "Continuation and grids";
 inline constexpr std::string_view counts = "Counts";
@@ -169,7 +169,7 @@ constexpr std::array<SolverInput, N> in_call_order(const std::array<std::string_
 }
 
 // The outputs of the transfer solvers; the plain solver has the first three.
-inline constexpr interface::OutputSpec outputs[] = {
+inline constexpr host_interface::OutputRow outputs[] = {
     {1, "value", "as continuation",
      "maximised value of each current state (asset node o, housing state j), at offset (o - 1) + (j - 1) * "
      "n_asset; with 'Slices', K slice k fills block k"},
@@ -183,14 +183,14 @@ inline constexpr interface::OutputSpec outputs[] = {
 };
 
 template <std::size_t N>
-constexpr std::array<interface::OutputSpec, N> first_outputs() {
-  std::array<interface::OutputSpec, N> first{};
+constexpr std::array<host_interface::OutputRow, N> first_outputs() {
+  std::array<host_interface::OutputRow, N> first{};
   for (std::size_t k = 0; k < N; ++k) first[k] = outputs[k];
   return first;
 }
 
 static_assert(max_threads == 1024 && max_slices == 2147483647, "the option texts below state these limits");
-inline constexpr interface::OptionSpec options[] = {
+inline constexpr host_interface::OptionRow options[] = {
     {"Threads", "whole number 1 .. 1024",
      "solves on that many threads (at most the usable CPUs); the results are identical for every count"},
     {"Slices", "whole number K, 1 .. 2147483647",
@@ -199,7 +199,7 @@ inline constexpr interface::OptionSpec options[] = {
 };
 
 // The reasons of the transfer solvers; the plain solver has all but the last.
-inline constexpr interface::ErrorSpec errors[] = {
+inline constexpr host_interface::ErrorRow errors[] = {
     {"nrhs", "too few inputs, or an input after them that is not part of a name-value pair"},
     {"nlhs", "more outputs requested than the module returns"},
     {"badClass", "an input of the wrong class (int32 where double is due, complex, sparse, ...)"},
@@ -241,7 +241,7 @@ constexpr JoinedText<A + B - 2> joined(const char (&first)[A], const char (&seco
 // A solver's table: its inputs in call order, the first NOut of the transfer solvers' outputs,
 // the options, and the errors it can raise (badThreshold only with a threshold).
 template <std::size_t NIn, std::size_t NOut>
-constexpr interface::ModuleInterface<SolverRule, NIn, NOut> solver_table(
+constexpr host_interface::ModuleInterface<SolverRule, NIn, NOut> solver_table(
     std::string_view name, std::string_view summary, const std::array<std::string_view, NIn>& order,
     std::string_view example) {
   const std::array<SolverInput, NIn> inputs = in_call_order(order);

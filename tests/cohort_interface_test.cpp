@@ -25,7 +25,7 @@ std::vector<int> numbers_where(bool (*keep)(const CohortInput&)) {
 }
 
 TEST(CohortInterface, NumbersTheCountsAndTheUnreadInputsAsTheCallingContractDoes) {
-  EXPECT_EQ(numbers_where([](const CohortInput& in) { return in.value_class == interface::ValueClass::int32; }),
+  EXPECT_EQ(numbers_where([](const CohortInput& in) { return in.value_class == host_interface::ValueClass::int32; }),
             (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 77}));
   EXPECT_EQ(numbers_where([](const CohortInput& in) { return !in.read; }),
             (std::vector<int>{17, 48, 54, 56, 60, 61, 63, 64, 65, 93, 113}));
@@ -79,7 +79,7 @@ TEST(CohortInterface, EveryInputMustHaveTheClassOfItsRowAndUnreadOnesMayBeEmpty)
 
 TEST(CohortInterface, ListsEveryReasonTheBinderReports) {
   std::set<std::string> listed;
-  for (const interface::ErrorSpec& e : interface_table.errors) listed.insert("cohort_run:" + std::string(e.reason));
+  for (const host_interface::ErrorRow& e : interface_table.errors) listed.insert("cohort_run:" + std::string(e.reason));
   const CohortShape shape{.N = 3, .T = 5, .L = 3, .q = 1, .W = 1};
   const ArrayDescriptor size{ElementClass::text, 4, "Size", "Size"};
   using Descriptors = std::vector<ArrayDescriptor>;

@@ -214,7 +214,7 @@ const Names retired_tables = {"asset_policy_retired", "housing_policy_retired", 
 
 // Every named input's shortest accepted length is `expected`.
 void expect_shortest(const std::vector<std::int64_t>& shortest, Names inputs, std::int64_t expected) {
-  for (const InputName input : inputs) EXPECT_EQ(shortest[input.number()], expected) << input.spec->name;
+  for (const InputName input : inputs) EXPECT_EQ(shortest[input.number()], expected) << input.row->name;
 }
 
 TEST(CohortBinding, DemandsNoInputAStageThatDoesNotRunWouldRead) {

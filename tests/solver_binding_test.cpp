@@ -218,8 +218,8 @@ Arg array_of(ElementClass element, std::int64_t n) {
                                              : Arg::of(std::vector<double>(n, 1.0));
 }
 
-ElementClass element_of(interface::ValueClass value_class) {
-  return value_class == interface::ValueClass::int32 ? ElementClass::real_int32 : ElementClass::real_double;
+ElementClass element_of(host_interface::ValueClass value_class) {
+  return value_class == host_interface::ValueClass::int32 ? ElementClass::real_int32 : ElementClass::real_double;
 }
 
 bool is_array(SolverRule rule) {

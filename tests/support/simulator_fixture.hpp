@@ -29,10 +29,10 @@ struct CohortShape {
 
 // An input of cohort_run named in a test or taken from the table; a misspelt name does not compile.
 struct InputName {
-  const cohort::CohortInput* spec;
-  consteval InputName(const char* name) : spec(&cohort::interface_table.input(name)) {}
-  constexpr InputName(const cohort::CohortInput& input) : spec(&input) {}
-  int number() const { return spec->number; }
+  const cohort::CohortInput* row;
+  consteval InputName(const char* name) : row(&cohort::interface_table.input(name)) {}
+  constexpr InputName(const cohort::CohortInput& input) : row(&input) {}
+  int number() const { return row->number; }
 };
 
 // Both shock-state variants of an input, "<name>_shock0" and "<name>_shock1".
@@ -41,7 +41,7 @@ struct ShockPairName {
   consteval ShockPairName(const char* name) : variants(cohort::shock_variants(name)) {}
 };
 
-inline bool is_int32_input(InputName input) { return input.spec->value_class == interface::ValueClass::int32; }
+inline bool is_int32_input(InputName input) { return input.row->value_class == host_interface::ValueClass::int32; }
 
 // The inputs of one call by name, as the host passes them; int32 inputs live in `counts`.
 struct CohortCall {
