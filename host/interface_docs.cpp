@@ -250,9 +250,13 @@ std::string front_door_file(const ModuleView& m) {
     unread_list += (k == 0 ? "" : k + 1 == unread.size() ? " and " : ", ") + std::to_string(unread[k]);
   const std::string n = std::to_string(m.inputs.size());
 
-  std::string f = "function in = " + fn + "(s)\n";
+  std::string f = "function [in, position] = " + fn + "(s)\n";
   f += "% " + upper(fn) + "  The " + n + " inputs of " + m.name + " in call order, from a struct of named inputs\n";
-  f += "%   in = " + fn + "(s);  [panel, summary] = " + m.name + "(in{:}, 'Panel', 'packed');\n%\n";
+  f += "%   in = " + fn + "(s);  [panel, summary] = " + m.name + "(in{:}, 'Panel', 'packed');\n";
+  f += "%   [in, position] = " + fn + "(s) also returns each read input's position in the call:\n";
+  const InputRow& first_array = *std::find_if(m.inputs.begin(), m.inputs.end(),
+                                               [](const InputRow& in) { return in.shape != "scalar"; });
+  f += "%   position." + std::string(first_array.name) + " is " + std::to_string(first_array.number) + ".\n%\n";
   f += wrapped("s holds one field per input that " + m.name + " reads, named as in \"help " + m.name +
                "\". in{k} is input k: int32(value) for the int32 inputs, the value as given for the others, "
                "and [] for the inputs " + m.name + " never reads (" + unread_list + ").",
@@ -293,6 +297,7 @@ std::string front_door_file(const ModuleView& m) {
   f += "  end\n";
   f += "  in{inputs{k, 2}} = value;\n";
   f += "end\n";
+  f += "position = cell2struct(inputs(:, 2), inputs(:, 1), 1);\n";
   f += "end\n";
   return f;
 }

@@ -1,6 +1,8 @@
-function in = cohort_run_inputs(s)
+function [in, position] = cohort_run_inputs(s)
 % COHORT_RUN_INPUTS  The 117 inputs of cohort_run in call order, from a struct of named inputs
 %   in = cohort_run_inputs(s);  [panel, summary] = cohort_run(in{:}, 'Panel', 'packed');
+%   [in, position] = cohort_run_inputs(s) also returns each read input's position in the call:
+%   position.forced_exit_probability_shock0 is 13.
 %
 %   s holds one field per input that cohort_run reads, named as in "help cohort_run". in{k} is input
 %   k: int32(value) for the int32 inputs, the value as given for the others, and [] for the inputs
@@ -143,4 +145,5 @@ for k = 1:size(inputs, 1)
   end
   in{inputs{k, 2}} = value;
 end
+position = cell2struct(inputs(:, 2), inputs(:, 1), 1);
 end

@@ -1,4 +1,4 @@
-function args = random_cohort_inputs(s)
+function [args, position] = random_cohort_inputs(s)
 % The 117 inputs of a cohort_run call of shape s (fields N, T, L, q, W, S, nL, nA, nE, nH):
 % smooth policy tables of the usual shapes, yes/no tables and draws uniform on (0, 1). Per-period
 % inputs and period tables cover all T periods, window inputs W columns, retired inputs
@@ -91,7 +91,7 @@ function args = random_cohort_inputs(s)
   f.start_housing_draw = rand(s.N, 1); f.start_shock_draw = rand(s.N, 1);
   f.shock_exit_probability = repmat(0.3, P, 1); f.shock_entry_probability = repmat(0.1, P, 1);
   rand('state', state);
-  args = cohort_run_inputs(f);
+  [args, position] = cohort_run_inputs(f);
 end
 
 function t = asset_table(s, ag, eg, yg, columns)

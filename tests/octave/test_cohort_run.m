@@ -4,10 +4,10 @@ function test_cohort_run()
 % anything, and every kind of contract breach, which must raise its error and leave the session
 % usable.
   s = struct('N', 1000, 'T', 50, 'L', 35, 'q', 2, 'W', 6, 'S', 10, 'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3);
-  args = random_cohort_inputs(s);
+  [args, at] = random_cohort_inputs(s);
   check_outputs(s, args);
-  check_breaches(args);
-  check_unread_inputs(args);
+  check_breaches(args, at);
+  check_unread_inputs(args, at);
   fprintf('test_cohort_run: all checks passed\n');
 end
 
@@ -63,7 +63,7 @@ function a = with(a, k, value)
   a{k} = value;
 end
 
-function check_breaches(args)
+function check_breaches(args, at)
   call = @(a) cohort_run(a{:});
   cases = {
     'cohort_run:nrhs', args(1:116)
@@ -75,19 +75,19 @@ function check_breaches(args)
     'cohort_run:badOption', [args, {'Threads', '4'}]
     'cohort_run:badOption', [args, {'Threads', 1e6}]
     'cohort_run:badOption', [args, {'Thread', 4}]
-    'cohort_run:badClass', with(args, 1, double(args{1}))
-    'cohort_run:badClass', with(args, 26, single(args{26}))
-    'cohort_run:badClass', with(args, 57, complex(args{57}, 1))
-    'cohort_run:notScalar', with(args, 11, [1 1])
-    'cohort_run:badCount', with(args, 2, int32(0))
-    'cohort_run:badCount', with(args, 8, int32(1))
-    'cohort_run:tooLarge', with(with(args, 1, int32(65001)), 2, int32(180))
-    'cohort_run:badColumn', with(args, 4, int32(0))
-    'cohort_run:badColumn', with(args, 5, int32(0))
-    'cohort_run:notAscending', with(args, 20, flipud(args{20}))
-    'cohort_run:tooShort', with(args, 31, args{31}(1:10))
-    'cohort_run:tooShort', with(args, 91, args{91}(:, 1:end - 2))
-    'cohort_run:tooShort', with(args, 4, int32(1000))
+    'cohort_run:badClass', with(args, at.n_agents, double(args{at.n_agents}))
+    'cohort_run:badClass', with(args, at.asset_policy_working_shock0, single(args{at.asset_policy_working_shock0}))
+    'cohort_run:badClass', with(args, at.survival_probability, complex(args{at.survival_probability}, 1))
+    'cohort_run:notScalar', with(args, at.gross_return, [1 1])
+    'cohort_run:badCount', with(args, at.n_periods, int32(0))
+    'cohort_run:badCount', with(args, at.n_assets, int32(1))
+    'cohort_run:tooLarge', with(with(args, at.n_agents, int32(65001)), at.n_periods, int32(180))
+    'cohort_run:badColumn', with(args, at.final_column, int32(0))
+    'cohort_run:badColumn', with(args, at.window_length, int32(0))
+    'cohort_run:notAscending', with(args, at.asset_grid, flipud(args{at.asset_grid}))
+    'cohort_run:tooShort', with(args, at.asset_policy_working_shock1, args{at.asset_policy_working_shock1}(1:10))
+    'cohort_run:tooShort', with(args, at.survival_draw, args{at.survival_draw}(:, 1:end - 2))
+    'cohort_run:tooShort', with(args, at.final_column, int32(1000))
   };
   for k = 1:size(cases, 1)
     id = raised(call, cases{k, 2});
@@ -108,11 +108,12 @@ function three_outputs(args)
   [~, ~, ~] = cohort_run(args{:});
 end
 
-function check_unread_inputs(args)
+function check_unread_inputs(args, at)
   [~, expected] = cohort_run(args{:});
   odd = args;
   fillers = {'text', {1, 2}, int8(3), single(nan(4)), struct('a', 1), complex(1, 2), uint16(7), true, zeros(0, 3), 1:1e5, []};
-  unread = [17 48 54 56 60 61 63 64 65 93 113];
+  unread = setdiff(1:numel(args), cell2mat(struct2cell(at)));  % the positions no field names
+  assert(numel(unread) == numel(fillers));
   for k = 1:numel(unread)
     odd{unread(k)} = fillers{k};
   end
