@@ -24,11 +24,6 @@ inline double flow_utility(double c, double h, double s, double e, double k, dou
   return exact_pow(exact_pow(c * k * f, a) * housing_term(h, d, a) * s, e) / e;
 }
 
-// Value between node i and node i + 1 of v at weight w (0-based i): v[i] + (v[i+1] - v[i]) w.
-inline double interp_with_weight(std::span<const double> v, std::int64_t i, double w) {
-  return v[i] + (v[i + 1] - v[i]) * w;
-}
-
 struct IndexedMaximum {
   double value;
   std::int64_t index;  // 0-based position of the first maximum

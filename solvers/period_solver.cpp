@@ -168,7 +168,7 @@ class PeriodStep {
     const TransferRegions& r = slice.regions;
     const double exponent = 1.0 - p.sigma;
     const double consumption_scale = exact_exp(p.log_consumption_scale);
-    k_ = {.choice_grid = p.choice_grid.data(),
+    constants_ = {.choice_grid = p.choice_grid.data(),
           .n_choice = p.n_choice,
           .lower_end = r.lower_end,
           .band_end = r.band_end,
@@ -231,14 +231,14 @@ class PeriodStep {
 
   // The flow utilities of the columns m = 0, 1, ... of state (o, j), shared by the run's slices.
   void value_utilities(std::int64_t o, std::int64_t j) {
-    for (std::int64_t m = 0; m < n_housing_; ++m) kernels_.utilities(k_, column_cash(o, j, m), columns_[m]);
+    for (std::int64_t m = 0; m < n_housing_; ++m) kernels_.utilities(constants_, column_cash(o, j, m), columns_[m]);
   }
 
   // Folds the columns m = 0, 1, ... of the state whose utilities are valued, with the
   // continuation of the run's slice b, into the maxima over next housing.
   void fold_columns(std::size_t b) {
     ChoiceMaxima maxima{best_.data(), best_housing_.data(), best_decline_.data()};
-    for (std::int64_t m = 0; m < n_housing_; ++m) kernels_.fold(k_, columns_[m], choice_column(b, m), maxima);
+    for (std::int64_t m = 0; m < n_housing_; ++m) kernels_.fold(constants_, columns_[m], choice_column(b, m), maxima);
   }
 
   // Values the columns m = 0, 1, ... of state (o, j) and folds them, with the continuation of
@@ -246,7 +246,7 @@ class PeriodStep {
   void value_and_fold_columns(std::int64_t o, std::int64_t j) {
     ChoiceMaxima maxima{best_.data(), best_housing_.data(), best_decline_.data()};
     for (std::int64_t m = 0; m < n_housing_; ++m)
-      kernels_.value_and_fold(k_, column_cash(o, j, m), columns_[0], choice_column(0, m), maxima);
+      kernels_.value_and_fold(constants_, column_cash(o, j, m), columns_[0], choice_column(0, m), maxima);
   }
 
   std::span<const PeriodSlice> slices_;
@@ -255,7 +255,7 @@ class PeriodStep {
   ColumnKernels kernels_;
   std::int64_t group_ = -1;  // the group the constants are of, -1 before the first
   std::span<const std::int64_t> run_;
-  ColumnConstants k_;
+  ColumnConstants constants_;
   double income_plain_ = 0.0;     // income - outlay
   double income_transfer_ = 0.0;  // income + transfer
   std::vector<double> housing_power_;  // (h_j + d)^(1 - a) per current housing state j

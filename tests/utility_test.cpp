@@ -31,13 +31,6 @@ TEST(MaxWithIndex, FirstMaximumWinsAndNanNeverReplacesTheBest) {
   EXPECT_EQ(first_nan.index, 0);
 }
 
-TEST(InterpWithWeight, ReadsTheTwoNodesAndExtrapolatesLinearly) {
-  const std::vector<double> v{10, 20, 40};
-  EXPECT_EQ(interp_with_weight(v, 1, 0.25), 25.0);
-  EXPECT_EQ(interp_with_weight(v, 1, 1.0), 20.0 + (40.0 - 20.0));
-  EXPECT_EQ(interp_with_weight(v, 1, 1.5), 50.0);
-  EXPECT_EQ(interp_with_weight(v, 0, 0.0), 10.0);
-}
 
 TEST(FlowUtility, ReducesToCrraInConsumptionWhenTheConsumptionShareIsOne) {
   for (double sigma : {0.5, 2.0, 3.0}) {
