@@ -58,13 +58,7 @@ struct ModuleView {
   std::vector<std::string> groups;  // headings in the order help and reference list them
 };
 
-// The headings of cohort_run's inputs in reading order: the sizes first, then the budget and the
-// grids every stage uses, then the stages of life in the order an agent lives them.
-constexpr std::string_view cohort_groups[] = {
-    "Sizes and stages", "Budget and bounds", "Grids", "Starting state", "Earnings process",
-    "Working agents", "Non-working agents", "Pre-retirement window", "Early retirees", "Retired",
-    "Survival", "Transfer limits", "Not read"};
-constexpr std::string_view unread_group = "Not read";
+using lifecycle::host_interface::unread_group;
 
 std::string class_name(ValueClass c) { return c == ValueClass::int32 ? "int32" : "double"; }
 
@@ -101,7 +95,7 @@ ModuleView view_of(const Table& table, std::span<const std::string_view> group_o
 std::vector<ModuleView> modules() {
   return {view_of(lifecycle::plain::interface_table), view_of(lifecycle::screen::interface_table),
           view_of(lifecycle::tiered::interface_table),
-          view_of(lifecycle::cohort::interface_table, cohort_groups)};
+          view_of(lifecycle::cohort::interface_table, lifecycle::cohort::table_text::input_groups)};
 }
 
 // An input whose heading is not among its module's headings would be left out of the help and

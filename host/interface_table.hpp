@@ -14,6 +14,9 @@ namespace lifecycle::host_interface {
 
 enum class ValueClass { int32, real_double };
 
+// The heading under which help and reference list the inputs a module never reads, last.
+inline constexpr std::string_view unread_group = "Not read";
+
 // One input. `Rule` is the module's own enumeration of shape rules; the module also provides
 // shape_text(Rule) and reads_text(Rule) (found by argument-dependent lookup) for the help and
 // the reference, and its binder turns a rule into the length a call must pass.

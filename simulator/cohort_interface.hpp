@@ -140,7 +140,12 @@ inline constexpr std::string_view early_retirees = "Early retirees";
 inline constexpr std::string_view retired_agents = "Retired";
 inline constexpr std::string_view survival = "Survival";
 inline constexpr std::string_view limits = "Transfer limits";
-inline constexpr std::string_view not_read = "Not read";
+inline constexpr std::string_view not_read = host_interface::unread_group;
+// The headings in the order help and reference list them: the sizes first, then the budget and
+// the grids every stage uses, then the stages of life in the order an agent lives them.
+inline constexpr std::string_view input_groups[] = {
+    sizes,  budget,         grids,          start,    earnings, working_agents, non_working_agents,
+    window, early_retirees, retired_agents, survival, limits,   not_read};
 
 // An input passed only for its place in the list.
 constexpr CohortInput unused(int number, std::string_view name) {

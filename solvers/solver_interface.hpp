@@ -76,7 +76,7 @@ inline constexpr std::string_view budget = "Budget";
 inline constexpr std::string_view preferences = "Preferences";
 inline constexpr std::string_view transfer_rule = "Transfer";
 inline constexpr std::string_view brackets = "Brackets";
-inline constexpr std::string_view not_read = "Not read";
+inline constexpr std::string_view not_read = host_interface::unread_group;
 
 // Every input any solver takes, unnumbered; a module's table numbers them in its call order.
 inline constexpr SolverInput described[] = {
