@@ -287,9 +287,8 @@ for t = T:-1:1
     % Retirement period: every status lives through period L by its own rules and retires.
     stage = 'retirement period';
     retired_next = with_earnings_axis(next.VR);
-    for z = 0:1
-      g.work{z + 1} = working_group(m, t, z, retired_next);
-    end
+    every_node = repmat(retired_next, [1 1 m.nL 1]);   % workers' values do not depend on them
+    g.work = working_group(m, t, {every_node, every_node});
     % Out of work (statuses 2 and 3): window column W, the same tables in both shock states.
     g.out = group_slices(m, retired_next, m.avgearn_grid * t / (t + 1), out_budgets(m, t), ...
                          m.survival(t));
@@ -298,7 +297,7 @@ for t = T:-1:1
     out_every_node = structfun(@(x) repmat(x, [1 1 m.nL 1]), r.out, 'UniformOutput', false);
     for s = 1:2
       [pol.asset_work{s}(:, :, :, :, t), pol.housing_work{s}(:, :, :, :, t), ...
-       pol.takeup_work{s}(:, :, :, :, t), cur.VW{s}] = parts(r.work{s});
+       pol.takeup_work{s}(:, :, :, :, t), cur.VW{s}] = parts(r.work, s);
       [pol.asset_win{s}(:, :, :, :, W), pol.housing_win{s}(:, :, :, :, W), ...
        pol.takeup_win{s}(:, :, :, :, W), cur.VN{s}] = parts(out_every_node);
     end
@@ -315,6 +314,7 @@ for t = T:-1:1
       stage = 'working life';
     end
     e_next = repmat(m.avgearn_grid * t / (t + 1), 1, m.nL);
+    out_budget = out_budgets(m, t);              % the same in both shock states
     for z = 0:1
       % Working (status 1). At the end of the period a worker is forced out with probability
       % exit_prob or leaves by choice (status 2, newly non-working); in the window a leaver whose
@@ -329,14 +329,14 @@ for t = T:-1:1
         not_falling{zn} = moves{zn} - falling{zn};
       end
       if in_window
-        ev = expect_over_earnings(leave_to_2, falling) + expect_over_earnings(leave_to_3, not_falling);
+        ev_work{s} = expect_over_earnings(leave_to_2, falling) + ...
+                     expect_over_earnings(leave_to_3, not_falling);
         pol.exit_win{s}(:, :, :, :, k) = next.VW{s} >= next.VN2{s};
         pol.continue_work{s}(:, :, :, :, t) = next.VW{s} >= next.VN{s};
       else
-        ev = expect_over_earnings(leave_to_2, moves);
+        ev_work{s} = expect_over_earnings(leave_to_2, moves);
         pol.continue_work{s}(:, :, :, :, t) = next.VW{s} >= next.VN2{s};
       end
-      g.work{s} = working_group(m, t, z, ev);
 
       % Out of work (status 3, and status 2 outside the window): a household that wants to
       % return to work finds a job with probability return_prob, otherwise it stays out.
@@ -345,32 +345,35 @@ for t = T:-1:1
       for zn = 1:2
         stay_or_return{zn} = next.VN{zn} + ret_p * max(0, next.VW{zn} - next.VN{zn});
       end
-      ev_out = expect_over_earnings(stay_or_return, moves);
+      ev_out{s} = expect_over_earnings(stay_or_return, moves);
       pol.stay_out{s}(:, :, :, :, t) = next.VW{s} > next.VN{s};
-      g.out{s} = group_slices(m, ev_out, e_next, out_budgets(m, t), m.survival(t));
 
       % Newly non-working in the window (status 2): may apply for the early pension (status 4
       % with probability award_prob, else 3), decided on this period's log earnings.
       if in_window
         ev_apply = m.award_prob(s) * with_earnings_axis(next.VR4) + ...
                    (1 - m.award_prob(s)) * expect_over_earnings(next.VN, moves);
-        pol.apply_win{s}(:, :, :, :, k) = ev_apply > ev_out;
-        g.win{s} = group_slices(m, max(ev_apply, ev_out), e_next, out_budgets(m, t), ...
-                                m.survival(t));
+        pol.apply_win{s}(:, :, :, :, k) = ev_apply > ev_out{s};
+        ev_win{s} = max(ev_apply, ev_out{s});
       end
     end
+    % The groups hold the nodes of both shock states, state 0's first (fewer, larger groups cost
+    % the interpreter less).
+    g.work = working_group(m, t, ev_work);
+    g.out = group_slices(m, cat(3, ev_out{:}), [e_next, e_next], out_budget, m.survival(t));
     if in_window
+      g.win = group_slices(m, cat(3, ev_win{:}), [e_next, e_next], out_budget, m.survival(t));
       g.early = early_retired_group(m, t, k, with_earnings_axis(next.VR4));
     end
     [r, cost] = solve_period(m, g, solver_options, cost);
     for s = 1:2
       [pol.asset_work{s}(:, :, :, :, t), pol.housing_work{s}(:, :, :, :, t), ...
-       pol.takeup_work{s}(:, :, :, :, t), cur.VW{s}] = parts(r.work{s});
+       pol.takeup_work{s}(:, :, :, :, t), cur.VW{s}] = parts(r.work, s);
       [pol.asset_out{s}(:, :, :, :, t), pol.housing_out{s}(:, :, :, :, t), ...
-       pol.takeup_out{s}(:, :, :, :, t), cur.VN{s}] = parts(r.out{s});
+       pol.takeup_out{s}(:, :, :, :, t), cur.VN{s}] = parts(r.out, s);
       if in_window
         [pol.asset_win{s}(:, :, :, :, k), pol.housing_win{s}(:, :, :, :, k), ...
-         pol.takeup_win{s}(:, :, :, :, k), cur.VN2{s}] = parts(r.win{s});
+         pol.takeup_win{s}(:, :, :, :, k), cur.VN2{s}] = parts(r.win, s);
       else
         cur.VN2{s} = cur.VN{s};
       end
@@ -458,18 +461,24 @@ cost.calls = cost.calls + c.calls;
 cost.slices = cost.slices + c.slices;
 end
 
-function g = working_group(m, t, z, ev)
-% Workers in shock state z at every (average-earnings, log-earnings) node of period t: net
-% earnings from the schedule, average earnings updated by this period's gross earnings, both
-% transfer tiers when gross earnings are within the workers' income limit.
-gross = exp(m.logearn_grid{z + 1});
-e_next = (m.avgearn_grid * t + gross') / (t + 1);
+function g = working_group(m, t, ev)
+% Workers of period t at every (average-earnings, log-earnings) node of both shock states, state
+% 0's nodes first; ev{z + 1} is the expected value of those in state z. Net earnings from the
+% schedule, average earnings updated by this period's gross earnings, both transfer tiers when
+% gross earnings are within the workers' income limit.
 by_node = @(x) x(:, ones(1, m.nE))';             % the value of each log-earnings node at every node
-tiers = 2 * double(gross <= m.income_limit_work(t));
-budgets = budget_rule(m, t, by_node(m.net_earn{z + 1}(:, t)), m.log_work_scale(z + 1), ...
-                      by_node(tiers), by_node(m.tier1_work{z + 1}(:, t)), ...
-                      by_node(m.tier2_work{z + 1}(:, t)));
-g = group_slices(m, ev, e_next, budgets, m.survival(t));
+[e_next, income, scale, tiers, transfer1, transfer2] = deal(cell(1, 2));
+for s = 1:2
+  gross = exp(m.logearn_grid{s});
+  e_next{s} = (m.avgearn_grid * t + gross') / (t + 1);
+  income{s} = by_node(m.net_earn{s}(:, t));
+  scale{s} = m.log_work_scale(s) * ones(m.nE, m.nL);
+  tiers{s} = by_node(2 * double(gross <= m.income_limit_work(t)));
+  transfer1{s} = by_node(m.tier1_work{s}(:, t));
+  transfer2{s} = by_node(m.tier2_work{s}(:, t));
+end
+budgets = budget_rule(m, t, [income{:}], [scale{:}], [tiers{:}], [transfer1{:}], [transfer2{:}]);
+g = group_slices(m, cat(3, ev{:}), [e_next{:}], budgets, m.survival(t));
 end
 
 function g = early_retired_group(m, t, k, ev)
@@ -479,17 +488,27 @@ budgets = pension_budgets(m, t, m.early_net(:, k), m.early_gross(:, k), m.early_
 g = group_slices(m, ev, m.avgearn_grid, budgets, m.survival(t));
 end
 
-function [A, H, D, V] = parts(r)
-% A group's solution as the asset, housing and take-up tables and the values, in this order.
-A = r.A;
-H = r.H;
-D = r.D;
-V = r.V;
+function [A, H, D, V] = parts(r, s)
+% A group's solution as the asset, housing and take-up tables and the values, in this order;
+% with s, the part of shock state s - 1 in a group of both states' nodes.
+if nargin < 2
+  nodes = 1:size(r.A, 3);
+else
+  n = size(r.A, 3) / 2;
+  nodes = (s - 1) * n + (1:n);
+end
+A = r.A(:, :, nodes, :);
+H = r.H(:, :, nodes, :);
+D = r.D(:, :, nodes, :);
+V = r.V(:, :, nodes, :);
 end
 
 function [A, H, D, V] = parts_without_earnings_axis(r)
 % The same for the groups without log earnings (early retirees, the retired): nA x nE x nH.
-[A, H, D, V] = parts(structfun(@drop_earnings_axis, r, 'UniformOutput', false));
+A = drop_earnings_axis(r.A);
+H = drop_earnings_axis(r.H);
+D = drop_earnings_axis(r.D);
+V = drop_earnings_axis(r.V);
 end
 
 function budgets = out_budgets(m, t)
