@@ -3,6 +3,7 @@
 // as module:outOfMemory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -19,8 +20,8 @@ struct OutOfMemory : std::bad_alloc {
 
 // Sizes `storage` to n value-initialised elements; a failure, for want of memory or because n
 // elements cannot be addressed at all, is thrown as OutOfMemory with the bytes asked for.
-template <class T>
-void size_storage(std::vector<T>& storage, std::int64_t n) {
+template <class T, class Allocator>
+void size_storage(std::vector<T, Allocator>& storage, std::int64_t n) {
   try {
     storage.resize(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
@@ -29,5 +30,27 @@ void size_storage(std::vector<T>& storage, std::int64_t n) {
     throw OutOfMemory(static_cast<double>(n) * sizeof(T));
   }
 }
+
+// Storage that starts on a cache line (64 bytes), for arrays the kernels read and write in lanes:
+// an AVX-512 lane group is a whole line there, where at the C library's 16-byte alignment three
+// groups in four straddle two lines.
+template <class T>
+struct CacheLineAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t line{64};
+  CacheLineAllocator() = default;
+  template <class U>
+  CacheLineAllocator(const CacheLineAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), line)); }
+  void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, line); }
+  friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) { return true; }
+};
+
+template <class T>
+using CacheLineVector = std::vector<T, CacheLineAllocator<T>>;
+
+// The doubles of n rounded up to whole cache lines: the stride of arrays laid end to end in one
+// CacheLineVector, so that each of them starts on a line too.
+inline std::int64_t whole_lines_of_doubles(std::int64_t n) { return (n + 7) / 8 * 8; }
 
 }  // namespace lifecycle

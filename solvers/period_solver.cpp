@@ -112,19 +112,20 @@ class PeriodStep {
              PowPath pow_path)
       : slices_(slices),
         n_choice_(slices[0].problem.n_choice),
+        stride_(whole_lines_of_doubles(n_choice_)),
         n_housing_(slices[0].problem.n_housing),
         consumption_floor_(consumption_floor),
         kernels_(column_kernels(pow_path)) {
-    size_storage(lower_, run_length * n_choice_ * n_housing_);
-    size_storage(weighted_difference_, run_length * n_choice_ * n_housing_);
-    size_storage(utility_, n_choice_ * n_housing_);
-    size_storage(decline_, n_choice_ * n_housing_);
+    size_storage(lower_, run_length * stride_ * n_housing_);
+    size_storage(weighted_difference_, run_length * stride_ * n_housing_);
+    size_storage(utility_, stride_ * n_housing_);
+    size_storage(decline_, stride_ * n_housing_);
     size_storage(columns_, n_housing_);
     size_storage(housing_power_, n_housing_);
-    for (std::vector<double>* v : {&best_, &best_housing_, &best_decline_, &scratch_}) size_storage(*v, n_choice_);
+    for (CacheLineVector<double>* v : {&best_, &best_housing_, &best_decline_, &scratch_}) size_storage(*v, n_choice_);
     for (std::int64_t m = 0; m < n_housing_; ++m)
-      columns_[m] = {.utility = utility_.data() + m * n_choice_,
-                     .decline = decline_.data() + m * n_choice_,
+      columns_[m] = {.utility = utility_.data() + m * stride_,
+                     .decline = decline_.data() + m * stride_,
                      .scratch = scratch_.data()};
   }
 
@@ -189,18 +190,18 @@ class PeriodStep {
   }
 
   // Continuation term of choice point S in next housing state m of the run's slice b, at
-  // S + m * n_choice of its block, split as the lower node's value and the weighted difference to
+  // S + m * stride_ of its block, split as the lower node's value and the weighted difference to
   // the upper node; a choice's value is (u + lower) + weighted_difference, the written order of
   // the sum.
   void set_continuation(std::size_t b, const PeriodProblem& p) {
-    double* lower = lower_.data() + static_cast<std::int64_t>(b) * n_choice_ * n_housing_;
-    double* weighted_difference = weighted_difference_.data() + static_cast<std::int64_t>(b) * n_choice_ * n_housing_;
+    double* lower = lower_.data() + static_cast<std::int64_t>(b) * stride_ * n_housing_;
+    double* weighted_difference = weighted_difference_.data() + static_cast<std::int64_t>(b) * stride_ * n_housing_;
     for (std::int64_t m = 0; m < p.n_housing; ++m) {
       const double* column = p.continuation.data() + m * p.n_asset;
       for (std::int64_t s = 0; s < p.n_choice; ++s) {
         const std::int64_t i = p.bracket_index[s] - 1;
-        lower[s + m * n_choice_] = column[i];
-        weighted_difference[s + m * n_choice_] = (column[i + 1] - column[i]) * p.bracket_weight[s];
+        lower[s + m * stride_] = column[i];
+        weighted_difference[s + m * stride_] = (column[i + 1] - column[i]) * p.bracket_weight[s];
       }
     }
   }
@@ -222,7 +223,7 @@ class PeriodStep {
 
   // Slice b's part of column m of a state.
   ChoiceColumn choice_column(std::size_t b, std::int64_t m) const {
-    const std::int64_t at = (static_cast<std::int64_t>(b) * n_housing_ + m) * n_choice_;
+    const std::int64_t at = (static_cast<std::int64_t>(b) * n_housing_ + m) * stride_;
     return {.lower = lower_.data() + at,
             .weighted_difference = weighted_difference_.data() + at,
             .housing_choice = slices_[run_[b]].problem.housing_grid[m],
@@ -250,7 +251,9 @@ class PeriodStep {
   }
 
   std::span<const PeriodSlice> slices_;
-  std::int64_t n_choice_, n_housing_;
+  std::int64_t n_choice_;
+  std::int64_t stride_;  // n_choice_ rounded up to whole cache lines: each column's arrays start on one
+  std::int64_t n_housing_;
   double consumption_floor_;
   ColumnKernels kernels_;
   std::int64_t group_ = -1;  // the group the constants are of, -1 before the first
@@ -259,15 +262,15 @@ class PeriodStep {
   double income_plain_ = 0.0;     // income - outlay
   double income_transfer_ = 0.0;  // income + transfer
   std::vector<double> housing_power_;  // (h_j + d)^(1 - a) per current housing state j
-  // Continuation terms, one block of n_choice * n_housing per slice of the run.
-  std::vector<double> lower_, weighted_difference_;
+  // Continuation terms, one block of n_housing columns of stride_ doubles per slice of the run.
+  CacheLineVector<double> lower_, weighted_difference_;
   // The flow utilities of the current state's columns (columns_[m] views column m's part) and the
   // kernel's scratch.
-  std::vector<double> utility_, decline_, scratch_;
+  CacheLineVector<double> utility_, decline_, scratch_;
   std::vector<ColumnUtilities> columns_;
   // Per choice point, the running maxima over next housing (ChoiceMaxima), reused from slice to
   // slice and state to state without clearing.
-  std::vector<double> best_, best_housing_, best_decline_;
+  CacheLineVector<double> best_, best_housing_, best_decline_;
 };
 
 }  // namespace
