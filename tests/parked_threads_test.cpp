@@ -1,12 +1,14 @@
 // The threads that wait between calls: reused from team to team, started only as far as a team
-// needs them, a refused one leaving its members to the caller, joined at shutdown, and absent in
-// a child process made by fork, which starts its own.
+// needs them, a refused one leaving its members to the caller, shut out of a team that has
+// finished, joined at shutdown, and absent in a child process made by fork, which starts its own.
 #include "threads/parked_threads.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "tests/support/team_seams.hpp"
@@ -20,14 +22,17 @@
 namespace lifecycle {
 namespace {
 
-// Which members of a team of `size` ran, counted on the parked threads.
+// Which members of a team of `size` ran, counted on the parked threads. The caller (member 0)
+// waits for every member that has a thread, as a job with a barrier does.
 std::vector<int> members_run(ParkedThreads& threads, std::int64_t size) {
   std::vector<std::atomic<int>> ran(static_cast<std::size_t>(size));
   const auto run = [](void* context, std::int64_t member) {
     static_cast<std::vector<std::atomic<int>>*>(context)->at(static_cast<std::size_t>(member)).fetch_add(1);
   };
   const std::int64_t started = threads.begin(size, {run, &ran});
-  ran[0].fetch_add(1);  // member 0 is the caller's
+  ran[0].fetch_add(1);
+  for (std::int64_t b = 1; b < started; ++b)
+    while (ran[b].load() == 0) std::this_thread::yield();
   threads.wait();
   std::vector<int> counts;
   for (std::int64_t b = 0; b < size; ++b) counts.push_back(b < started ? ran[b].load() : -ran[b].load() - 1);
@@ -56,14 +61,52 @@ TEST(ParkedThreads, ARefusedThreadLeavesItsMembersToTheCaller) {
   EXPECT_EQ(threads.parked(), 2);
 }
 
-// Through the worker team: every member runs once per team, on as many threads as the team has,
-// however often teams follow each other, also after the threads were shut down.
+// A team closed by wait() admits no more members: a thread that wakes after that runs nothing,
+// and wait() returns only when the members that began have finished. The job's context, which
+// lives on the caller's stack in a worker team, is never touched after wait().
+TEST(ParkedThreads, MembersWokenAfterTheTeamClosedRunNothing) {
+  struct Call {
+    std::atomic<bool> returned{false};
+    std::atomic<int> runs{0}, late{0};
+  };
+  std::vector<Call> calls(300);
+  {
+    ParkedThreads threads(test_support::count_started);
+    for (Call& call : calls) {
+      const auto run = [](void* context, std::int64_t) {
+        Call& c = *static_cast<Call*>(context);
+        c.runs.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (c.returned.load()) c.late.fetch_add(1);
+      };
+      const std::int64_t started = threads.begin(4, {run, &call});
+      threads.wait();  // at once: members still waking are shut out
+      call.returned.store(true);
+      ASSERT_LE(call.runs.load(), started - 1);
+    }
+  }  // joins the threads: every run has ended
+  for (const Call& call : calls) ASSERT_EQ(call.late.load(), 0);
+}
+
+// A job that waits for every member (a barrier, as in a period of the simulation).
+void wait_for_every_member(std::atomic<int>& arrived, int members) {
+  arrived.fetch_add(1);
+  while (arrived.load() < members) std::this_thread::yield();
+}
+
+// Through the worker team: a job that waits for the others gets every member once per team, on
+// as many threads as the team has, however often teams follow each other, also after the
+// threads were shut down.
 TEST(ParkedThreads, WorkerTeamsRunOnThemAndSurviveAShutdown) {
   for (int round = 0; round < 2; ++round) {
     for (int call = 0; call < 100; ++call) {
       WorkerTeam team({.threads = 4, .cpus = 4}, 100);
       std::vector<std::atomic<int>> ran(4);
-      team.run([&](std::int64_t b) { ran[static_cast<std::size_t>(b)].fetch_add(1); });
+      std::atomic<int> arrived{0};
+      team.run([&](std::int64_t b) {
+        ran[static_cast<std::size_t>(b)].fetch_add(1);
+        wait_for_every_member(arrived, 4);
+      });
       for (const std::atomic<int>& r : ran) ASSERT_EQ(r.load(), 1) << "round " << round << ", call " << call;
     }
     shut_down_parked_threads();
@@ -83,7 +126,11 @@ TEST(ParkedThreads, AForkedChildStartsItsOwnThreads) {
   const auto team_sum = [] {
     WorkerTeam team({.threads = 4, .cpus = 4}, 100);
     std::atomic<std::int64_t> sum{0};
-    team.run([&](std::int64_t b) { sum.fetch_add(b + 1); });
+    std::atomic<int> arrived{0};
+    team.run([&](std::int64_t b) {
+      sum.fetch_add(b + 1);
+      wait_for_every_member(arrived, 4);
+    });
     return sum.load();
   };
   ASSERT_EQ(team_sum(), 10);  // the parent's threads are parked now

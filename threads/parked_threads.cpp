@@ -55,7 +55,7 @@ std::int64_t ParkedThreads::begin(std::int64_t size, MemberJob job) {
     const std::lock_guard lock(mutex_);
     job_ = job;
     members_ = members;
-    running_.store(members - 1, std::memory_order_relaxed);
+    admitted_.store(0, std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
@@ -63,12 +63,21 @@ std::int64_t ParkedThreads::begin(std::int64_t size, MemberJob job) {
 }
 
 void ParkedThreads::wait() {
+  if (admitted_.fetch_or(closed, std::memory_order_acq_rel) == 0) return;
   for (int i = 0; i < spin_limit; ++i) {
-    if (running_.load(std::memory_order_acquire) == 0) return;
+    if (admitted_.load(std::memory_order_acquire) == closed) return;
     pause_while_spinning();
   }
   std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return running_.load(std::memory_order_acquire) == 0; });
+  done_.wait(lock, [this] { return admitted_.load(std::memory_order_acquire) == closed; });
+}
+
+bool ParkedThreads::admit() {
+  std::int64_t seen = admitted_.load(std::memory_order_relaxed);
+  do {
+    if (seen >= closed) return false;
+  } while (!admitted_.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire, std::memory_order_relaxed));
+  return true;
 }
 
 void ParkedThreads::serve(std::int64_t member) {
@@ -86,12 +95,13 @@ void ParkedThreads::serve(std::int64_t member) {
       seen = generation_.load(std::memory_order_relaxed);
       if (quit_) return;
       if (member >= members_) continue;  // a smaller team: nothing for this thread
+      if (!admit()) continue;            // the team has finished without this member
       job = job_;
     }
     job.run(job.context, member);
-    // The last member to finish wakes the caller; under the mutex, so that the wake-up cannot
-    // fall between the caller's test and its sleep.
-    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // The last member to finish after the caller closed the team wakes the caller; under the
+    // mutex, so that the wake-up cannot fall between the caller's test and its sleep.
+    if (admitted_.fetch_sub(1, std::memory_order_acq_rel) == closed + 1) {
       const std::lock_guard lock(mutex_);
       done_.notify_one();
     }

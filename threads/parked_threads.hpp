@@ -39,7 +39,10 @@ class ParkedThreads {
   // fewer are parked, and returns s: size, or less when the system refused a thread. The caller
   // then runs member 0 and finally calls wait(). One team at a time.
   std::int64_t begin(std::int64_t size, MemberJob job);
-  // Returns when every member handed out by begin has finished.
+  // Closes the team to members that have not begun yet, and returns when every member that
+  // began has finished. A thread the system wakes late (it may wait behind another thread for
+  // its processor) then finds the team closed and runs nothing: by the time member 0 has
+  // finished, a member taking its work in claims finds none left.
   void wait();
 
   // Whether a team is running on these threads, for the one that would start another.
@@ -50,6 +53,8 @@ class ParkedThreads {
 
  private:
   void serve(std::int64_t member);
+  // Admits a member to the current team unless wait() has closed it; under mutex_.
+  bool admit();
 
   ParkedThreadStarter start_;
   std::vector<std::thread> threads_;  // thread k serves member k + 1
@@ -59,8 +64,11 @@ class ParkedThreads {
   std::atomic<std::uint64_t> generation_{0};  // one more for every team run, and at shutdown
   bool quit_ = false;
   MemberJob job_;
-  std::int64_t members_ = 0;            // members of the current run, member 0 included
-  std::atomic<std::int64_t> running_{0};  // members handed out and not yet finished
+  std::int64_t members_ = 0;  // members of the current run, member 0 included
+  // Members admitted to the current run and not yet finished, plus `closed` once wait() has
+  // closed the run; reset by begin.
+  static constexpr std::int64_t closed = std::int64_t{1} << 62;
+  std::atomic<std::int64_t> admitted_{0};
 };
 
 // The parked threads of this process (made on first use), or null when another team is using

@@ -71,10 +71,12 @@ class WorkerTeam {
 
   // Runs job(member) for members 1 .. size() - 1 on other threads and member 0 on the calling
   // thread. A member whose thread the system does not start (nor any after it) is handed
-  // to left_out(member) before member 0 begins; its claims go to the others. When every thread
-  // has joined, the first exception a member threw is rethrown (the others were told to stop),
-  // or CallStopped thrown if a stop was requested. A job that waits for the other members (a
-  // barrier) must not throw.
+  // to left_out(member) before member 0 begins; its claims go to the others. A member whose
+  // parked thread has not begun when member 0 returns is not run at all, so a job must leave no
+  // work to the others once member 0 is done: it takes claims until none is left, or waits for
+  // every member (a barrier). When every member that began has finished, the first exception a
+  // member threw is rethrown (the others were told to stop), or CallStopped thrown if a stop was
+  // requested. A job that waits for the other members must not throw.
   template <class Job, class LeftOut>
   void run(Job&& job, LeftOut&& left_out);
   template <class Job>
