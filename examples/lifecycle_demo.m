@@ -255,6 +255,7 @@ say('Solving %d periods backward (%d asset nodes, %d choices, %d housing values,
 % The earnings moves of every period before retirement, made once: work{s} and falling{s} for
 % workers in shock state s - 1, out{s} for households out of work (their drift differs).
 working_periods = 1:L - 1;
+state_nodes = {1:m.nL, m.nL + (1:m.nL)};        % shock state s - 1's nodes in groups of both
 for z = 0:1
   [move.work{z + 1}, move.falling{z + 1}] = earnings_transitions(m, z, ...
       m.drift_work(working_periods), working_periods);
@@ -297,10 +298,12 @@ for t = T:-1:1
     out_every_node = structfun(@(x) repmat(x, [1 1 m.nL 1]), r.out, 'UniformOutput', false);
     for s = 1:2
       [pol.asset_work{s}(:, :, :, :, t), pol.housing_work{s}(:, :, :, :, t), ...
-       pol.takeup_work{s}(:, :, :, :, t), cur.VW{s}] = parts(r.work, s);
+       pol.takeup_work{s}(:, :, :, :, t)] = parts(r.work, state_nodes{s});
       [pol.asset_win{s}(:, :, :, :, W), pol.housing_win{s}(:, :, :, :, W), ...
-       pol.takeup_win{s}(:, :, :, :, W), cur.VN{s}] = parts(out_every_node);
+       pol.takeup_win{s}(:, :, :, :, W)] = parts(out_every_node, 1:m.nL);
     end
+    cur.VW = r.work.V;
+    cur.VN = repmat(r.out.V, [1 1 2 * m.nL 1]);
     cur.VN2 = cur.VN;
     [pol.asset_early(:, :, :, W), pol.housing_early(:, :, :, W), pol.takeup_early(:, :, :, W), ...
      cur.VR4] = parts_without_earnings_axis(r.early);
@@ -315,6 +318,16 @@ for t = T:-1:1
     end
     e_next = repmat(m.avgearn_grid * t / (t + 1), 1, m.nL);
     out_budget = out_budgets(m, t);              % the same in both shock states
+    % Next period's values hold both shock states' nodes (next.VW(:, :, state_nodes{s}, :) are
+    % shock state s - 1's): what does not depend on the current shock state is done once for both.
+    stays_at_work = next.VW >= next.VN2;         % rather than leave (in the window: after a fall)
+    best_at_exit = max(next.VW, next.VN2);
+    returns_to_work = next.VW > next.VN;
+    gain_of_return = max(0, next.VW - next.VN);
+    if in_window
+      stays_without_fall = next.VW >= next.VN;   % a worker whose log earnings did not fall
+      best_at_exit_without_fall = max(next.VW, next.VN);
+    end
     for z = 0:1
       % Working (status 1). At the end of the period a worker is forced out with probability
       % exit_prob or leaves by choice (status 2, newly non-working); in the window a leaver whose
@@ -322,31 +335,26 @@ for t = T:-1:1
       s = z + 1;
       exit_p = m.exit_prob(s, t);
       moves = in_period(move.work{s}, t);
-      falling = in_period(move.falling{s}, t);
-      for zn = 1:2
-        leave_to_2{zn} = (1 - exit_p) * max(next.VW{zn}, next.VN2{zn}) + exit_p * next.VN2{zn};
-        leave_to_3{zn} = (1 - exit_p) * max(next.VW{zn}, next.VN{zn}) + exit_p * next.VN{zn};
-        not_falling{zn} = moves{zn} - falling{zn};
-      end
+      leave_to_2 = (1 - exit_p) * best_at_exit + exit_p * next.VN2;
       if in_window
+        falling = in_period(move.falling{s}, t);
+        leave_to_3 = (1 - exit_p) * best_at_exit_without_fall + exit_p * next.VN;
+        not_falling = {moves{1} - falling{1}, moves{2} - falling{2}};
         ev_work{s} = expect_over_earnings(leave_to_2, falling) + ...
                      expect_over_earnings(leave_to_3, not_falling);
-        pol.exit_win{s}(:, :, :, :, k) = next.VW{s} >= next.VN2{s};
-        pol.continue_work{s}(:, :, :, :, t) = next.VW{s} >= next.VN{s};
+        pol.exit_win{s}(:, :, :, :, k) = stays_at_work(:, :, state_nodes{s}, :);
+        pol.continue_work{s}(:, :, :, :, t) = stays_without_fall(:, :, state_nodes{s}, :);
       else
         ev_work{s} = expect_over_earnings(leave_to_2, moves);
-        pol.continue_work{s}(:, :, :, :, t) = next.VW{s} >= next.VN2{s};
+        pol.continue_work{s}(:, :, :, :, t) = stays_at_work(:, :, state_nodes{s}, :);
       end
 
       % Out of work (status 3, and status 2 outside the window): a household that wants to
       % return to work finds a job with probability return_prob, otherwise it stays out.
       ret_p = m.return_prob(s, t);
       moves = in_period(move.out{s}, t);
-      for zn = 1:2
-        stay_or_return{zn} = next.VN{zn} + ret_p * max(0, next.VW{zn} - next.VN{zn});
-      end
-      ev_out{s} = expect_over_earnings(stay_or_return, moves);
-      pol.stay_out{s}(:, :, :, :, t) = next.VW{s} > next.VN{s};
+      ev_out{s} = expect_over_earnings(next.VN + ret_p * gain_of_return, moves);
+      pol.stay_out{s}(:, :, :, :, t) = returns_to_work(:, :, state_nodes{s}, :);
 
       % Newly non-working in the window (status 2): may apply for the early pension (status 4
       % with probability award_prob, else 3), decided on this period's log earnings.
@@ -368,15 +376,20 @@ for t = T:-1:1
     [r, cost] = solve_period(m, g, solver_options, cost);
     for s = 1:2
       [pol.asset_work{s}(:, :, :, :, t), pol.housing_work{s}(:, :, :, :, t), ...
-       pol.takeup_work{s}(:, :, :, :, t), cur.VW{s}] = parts(r.work, s);
+       pol.takeup_work{s}(:, :, :, :, t)] = parts(r.work, state_nodes{s});
       [pol.asset_out{s}(:, :, :, :, t), pol.housing_out{s}(:, :, :, :, t), ...
-       pol.takeup_out{s}(:, :, :, :, t), cur.VN{s}] = parts(r.out, s);
+       pol.takeup_out{s}(:, :, :, :, t)] = parts(r.out, state_nodes{s});
       if in_window
         [pol.asset_win{s}(:, :, :, :, k), pol.housing_win{s}(:, :, :, :, k), ...
-         pol.takeup_win{s}(:, :, :, :, k), cur.VN2{s}] = parts(r.win, s);
-      else
-        cur.VN2{s} = cur.VN{s};
+         pol.takeup_win{s}(:, :, :, :, k)] = parts(r.win, state_nodes{s});
       end
+    end
+    cur.VW = r.work.V;
+    cur.VN = r.out.V;
+    if in_window
+      cur.VN2 = r.win.V;
+    else
+      cur.VN2 = cur.VN;
     end
     if in_window
       [pol.asset_early(:, :, :, k), pol.housing_early(:, :, :, k), pol.takeup_early(:, :, :, k), ...
@@ -465,20 +478,19 @@ function g = working_group(m, t, ev)
 % Workers of period t at every (average-earnings, log-earnings) node of both shock states, state
 % 0's nodes first; ev{z + 1} is the expected value of those in state z. Net earnings from the
 % schedule, average earnings updated by this period's gross earnings, both transfer tiers when
-% gross earnings are within the workers' income limit.
-by_node = @(x) x(:, ones(1, m.nE))';             % the value of each log-earnings node at every node
-[e_next, income, scale, tiers, transfer1, transfer2] = deal(cell(1, 2));
-for s = 1:2
-  gross = exp(m.logearn_grid{s});
-  e_next{s} = (m.avgearn_grid * t + gross') / (t + 1);
-  income{s} = by_node(m.net_earn{s}(:, t));
-  scale{s} = m.log_work_scale(s) * ones(m.nE, m.nL);
-  tiers{s} = by_node(2 * double(gross <= m.income_limit_work(t)));
-  transfer1{s} = by_node(m.tier1_work{s}(:, t));
-  transfer2{s} = by_node(m.tier2_work{s}(:, t));
-end
-budgets = budget_rule(m, t, [income{:}], [scale{:}], [tiers{:}], [transfer1{:}], [transfer2{:}]);
-g = group_slices(m, cat(3, ev{:}), [e_next{:}], budgets, m.survival(t));
+% gross earnings are within the workers' income limit. The rows below hold one value per
+% log-earnings node of both states; every_node repeats them at every average-earnings node.
+gross = exp([m.logearn_grid{1}; m.logearn_grid{2}])';
+e_next = (m.avgearn_grid * t + gross) / (t + 1);
+income = [m.net_earn{1}(:, t); m.net_earn{2}(:, t)]';
+scale = [m.log_work_scale(1) * ones(1, m.nL), m.log_work_scale(2) * ones(1, m.nL)];
+tiers = 2 * double(gross <= m.income_limit_work(t));
+transfer1 = [m.tier1_work{1}(:, t); m.tier1_work{2}(:, t)]';
+transfer2 = [m.tier2_work{1}(:, t); m.tier2_work{2}(:, t)]';
+every_node = ones(m.nE, 1);
+budgets = budget_rule(m, t, income(every_node, :), scale(every_node, :), tiers(every_node, :), ...
+                      transfer1(every_node, :), transfer2(every_node, :));
+g = group_slices(m, cat(3, ev{:}), e_next, budgets, m.survival(t));
 end
 
 function g = early_retired_group(m, t, k, ev)
@@ -488,19 +500,12 @@ budgets = pension_budgets(m, t, m.early_net(:, k), m.early_gross(:, k), m.early_
 g = group_slices(m, ev, m.avgearn_grid, budgets, m.survival(t));
 end
 
-function [A, H, D, V] = parts(r, s)
-% A group's solution as the asset, housing and take-up tables and the values, in this order;
-% with s, the part of shock state s - 1 in a group of both states' nodes.
-if nargin < 2
-  nodes = 1:size(r.A, 3);
-else
-  n = size(r.A, 3) / 2;
-  nodes = (s - 1) * n + (1:n);
-end
+function [A, H, D] = parts(r, nodes)
+% A group's asset, housing and take-up tables at its log-earnings nodes `nodes` (in a group of
+% both shock states' nodes, state_nodes{s} are shock state s - 1's).
 A = r.A(:, :, nodes, :);
 H = r.H(:, :, nodes, :);
 D = r.D(:, :, nodes, :);
-V = r.V(:, :, nodes, :);
 end
 
 function [A, H, D, V] = parts_without_earnings_axis(r)

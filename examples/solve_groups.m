@@ -14,7 +14,10 @@ continuation = cat(3, list.continuation);         % nA x nH x all slices of the 
 budget = vertcat(list.budget);                   % all slices x budget fields
 fields = list(1).budget_fields;
 tiers_of_slice = budget(:, strcmp(fields, 'tiers'));
-[V, A, H, D] = deal(zeros(size(continuation)));
+V = zeros(size(continuation));
+A = V;
+H = V;
+D = V;
 cost = struct('seconds', 0, 'calls', [0 0 0], 'slices', [0 0 0]);
 for tiers = 0:2
   picked = find(tiers_of_slice == tiers);
