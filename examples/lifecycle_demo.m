@@ -316,7 +316,8 @@ for t = T:-1:1
     else
       stage = 'working life';
     end
-    e_next = repmat(m.avgearn_grid * t / (t + 1), 1, m.nL);
+    e_next = m.avgearn_grid * t / (t + 1);
+    e_next = e_next(:, ones(1, m.nL));           % at every log-earnings node
     out_budget = out_budgets(m, t);              % the same in both shock states
     % Next period's values hold both shock states' nodes (next.VW(:, :, state_nodes{s}, :) are
     % shock state s - 1's): what does not depend on the current shock state is done once for both.
