@@ -1,14 +1,15 @@
 function [results, cost] = solve_groups(m, groups, solver_options)
 % SOLVE_GROUPS  Solve the status groups of one period, one solver call per kind of transfer rule.
 %   [results, cost] = solve_groups(m, groups, solver_options) takes a struct whose fields are
-%   groups of group_slices (or cell arrays of them) and returns a struct of the same shape in
-%   which each group is replaced by its solution: value V, asset choice A, housing choice H and
-%   take-up coding D, each nA x nE x nL0 x nH. The groups of a period depend only on next period's
-%   values, so all their slices with the same transfer rule go to the solver together.
+%   groups of group_slices and returns a struct of the same fields in which each group is
+%   replaced by its solution: value V, asset choice A, housing choice H and take-up coding D,
+%   each nA x nE x nL0 x nH. The groups of a period depend only on next period's values, so all
+%   their slices with the same transfer rule go to the solver together.
 %   solver_options are name-value pairs passed to every solver (e.g. {'Threads', 4}).
 %   cost.seconds is the time spent in the solver calls, cost.calls and cost.slices count calls
 %   and slices by kind (plain, screen, tiered).
-[list, where] = flatten(groups);
+names = fieldnames(groups);
+list = struct2cell(groups);
 list = [list{:}];                                 % struct array: one element per group
 continuation = cat(3, list.continuation);         % nA x nH x all slices of the period
 budget = vertcat(list.budget);                   % all slices x budget fields
@@ -32,37 +33,18 @@ for tiers = 0:2
   cost.slices(tiers + 1) = numel(picked);
 end
 % Back to the groups: slice k + nE * (l - 1) of a group is its node (k, l).
-by_slice = permute(cat(4, V, A, H, D), [1 3 2 4]);   % nA x slices x nH x (V, A, H, D)
 results = struct();
-first = 0;
+last = 0;
 for i = 1:numel(list)
   nodes = list(i).nodes;
-  x = reshape(by_slice(:, first + (1:prod(nodes)), :, :), m.nA, nodes(1), nodes(2), m.nH, 4);
-  first = first + prod(nodes);
-  solution = struct('V', x(:, :, :, :, 1), 'A', x(:, :, :, :, 2), 'H', x(:, :, :, :, 3), ...
-                    'D', x(:, :, :, :, 4));
-  if where{i, 2} == 0
-    results.(where{i, 1}) = solution;
-  else
-    results.(where{i, 1}){where{i, 2}} = solution;
-  end
+  slices = last + (1:prod(nodes));
+  last = slices(end);
+  results.(names{i}) = struct('V', by_node(V, slices, nodes, m), 'A', by_node(A, slices, nodes, m), ...
+                              'H', by_node(H, slices, nodes, m), 'D', by_node(D, slices, nodes, m));
 end
 end
 
-function [list, where] = flatten(groups)
-% The groups in field order; where(i, :) is the field of group i and its cell index (0: no cell).
-list = {};
-where = cell(0, 2);
-for name = fieldnames(groups)'
-  value = groups.(name{1});
-  if iscell(value)
-    for j = 1:numel(value)
-      list{end + 1} = value{j};
-      where(end + 1, :) = {name{1}, j};
-    end
-  else
-    list{end + 1} = value;
-    where(end + 1, :) = {name{1}, 0};
-  end
-end
+function x = by_node(x, slices, nodes, m)
+% Slices of a solver output (nA x nH x slices) as an array nA x nE x nL0 x nH of the group's nodes.
+x = reshape(permute(x(:, :, slices), [1 3 2]), m.nA, nodes(1), nodes(2), m.nH);
 end
