@@ -170,19 +170,19 @@ class PeriodStep {
     const double exponent = 1.0 - p.sigma;
     const double consumption_scale = exact_exp(p.log_consumption_scale);
     constants_ = {.choice_grid = p.choice_grid.data(),
-          .n_choice = p.n_choice,
-          .lower_end = r.lower_end,
-          .band_end = r.band_end,
-          .band_transfer = r.band_transfer,
-          .shortcut_on_transfer_cash = r.shortcut_on_transfer_cash,
-          .consumption_floor = consumption_floor_,
-          .floor_utility = flow_utility(consumption_floor_, p.housing_grid[0], p.utility_scale, exponent,
-                                        consumption_scale, p.alpha, p.housing_shift, 1.0),
-          .consumption_scale = consumption_scale,
-          .transfer_factor = exact_exp(r.log_transfer_factor),
-          .alpha = p.alpha,
-          .utility_scale = p.utility_scale,
-          .exponent = exponent};
+                  .n_choice = p.n_choice,
+                  .lower_end = r.lower_end,
+                  .band_end = r.band_end,
+                  .band_transfer = r.band_transfer,
+                  .shortcut_on_transfer_cash = r.shortcut_on_transfer_cash,
+                  .consumption_floor = consumption_floor_,
+                  .floor_utility = flow_utility(consumption_floor_, p.housing_grid[0], p.utility_scale, exponent,
+                                                consumption_scale, p.alpha, p.housing_shift, 1.0),
+                  .consumption_scale = consumption_scale,
+                  .transfer_factor = exact_exp(r.log_transfer_factor),
+                  .alpha = p.alpha,
+                  .utility_scale = p.utility_scale,
+                  .exponent = exponent};
     income_plain_ = p.income - p.outlay;
     income_transfer_ = p.income + r.transfer;
     for (std::int64_t j = 0; j < p.n_housing; ++j)
