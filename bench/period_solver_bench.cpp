@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/solver_fixtures.hpp"
 #include "fastest_repetition.hpp"
+#include "interface/solver_modules.hpp"
 #include "solvers/period_solve_plain.hpp"
 #include "solvers/period_solve_screen.hpp"
 #include "solvers/period_solve_tiered.hpp"
+#include "tests/support/solver_fixtures.hpp"
 
 namespace lifecycle {
 namespace {

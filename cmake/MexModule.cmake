@@ -1,6 +1,6 @@
 # lifecycle_add_mex(<name> <sources>...)
-# Builds one MEX module from its gateway sources, linking the kernel library statically and the
-# module's computation library <name>_core.
+# Builds one MEX module from its gateway sources, linking the interface layer and the computation
+# libraries under it statically.
 #
 # For GNU Octave (LIFECYCLE_OCTAVE) the module is <name>.mex in build/mex, compiled against the
 # mex.h that mkoctfile reports. On Linux and macOS the host's mx*/mex* symbols stay unresolved
@@ -52,7 +52,7 @@ function(lifecycle_add_mex name)
                           CXX_VISIBILITY_PRESET hidden)
     target_include_directories(${name} SYSTEM PRIVATE "${OCTAVE_INCLUDE_DIR}")
     target_compile_definitions(${name} PRIVATE MATLAB_MEX_FILE)
-    target_link_libraries(${name} PRIVATE ${name}_core lifecycle_kernels lifecycle_host ${CMAKE_DL_LIBS})
+    target_link_libraries(${name} PRIVATE lifecycle_interface ${CMAKE_DL_LIBS})
     if(WIN32)
       target_link_libraries(${name} PRIVATE ${OCTAVE_INTERP_LIBRARY} ${OCTAVE_LIBOCTAVE_LIBRARY})
     elseif(APPLE)
@@ -65,7 +65,7 @@ function(lifecycle_add_mex name)
   endif()
   if(LIFECYCLE_MATLAB)
     matlab_add_mex(NAME ${name}_matlab MODULE SRC ${ARGN} OUTPUT_NAME ${name}
-                   LINK_TO ${name}_core lifecycle_kernels lifecycle_host R2018a)
+                   LINK_TO lifecycle_interface R2018a)
     set_target_properties(${name}_matlab PROPERTIES
                           LIBRARY_OUTPUT_DIRECTORY "$<1:${LIFECYCLE_MATLAB_MEX_DIR}>")
     # MATLAB loads its own, older C++ runtime first; the module carries the one it was built with.

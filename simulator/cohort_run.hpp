@@ -3,34 +3,12 @@
 // period and five summary sums.
 #pragma once
 
-#include <optional>
 #include <span>
 
-#include "host/argument_reader.hpp"
 #include "simulator/cohort_inputs.hpp"
-#include "simulator/cohort_interface.hpp"
 #include "threads/worker_team.hpp"
 
 namespace lifecycle::cohort {
-
-inline constexpr const char* module_name = "cohort_run";
-inline constexpr int n_inputs = interface_table.n_inputs;
-inline constexpr int n_outputs = interface_table.n_outputs;
-static_assert(interface_table.name == module_name);
-
-// The options of a call: 'Threads', n (the threads run_cohort may use) and 'Panel', 'full' or
-// 'packed' (output 1 at its fixed size or exactly N x 15 x T).
-struct CohortOptions {
-  std::int64_t threads = 1;
-  bool packed_panel = false;
-};
-
-// Binds the host's inputs to named fields through the interface table and checks the caller's
-// contract up front: counts, classes, the panel's capacity, ascending grids and that every array
-// holds every element the call will read, given N, T, L, W, S, q and the stages that run. The
-// inputs the table marks unread are never looked at. Name-value options may follow the table.
-std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          CohortInputs& in, CohortOptions& options);
 
 // Runs the simulation on inputs that passed bind_inputs. `panel` holds at least 15 N T doubles in
 // any state; the packed N x 15 x T panel is written to the first 15 N T of them, every one (0.0

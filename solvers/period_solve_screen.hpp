@@ -3,18 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
-#include "host/argument_reader.hpp"
 #include "solvers/period_solver.hpp"
-#include "solvers/solver_interface.hpp"
 
 namespace lifecycle::screen {
-
-inline constexpr int n_inputs = interface_table.n_inputs;
-inline constexpr int n_outputs = interface_table.n_outputs;
 
 // Consumption strictly below this is infeasible: the single-precision 1e-40 (a subnormal float)
 // widened to double.
@@ -26,12 +20,6 @@ struct Inputs {
   double transfer = 0.0;
   double log_transfer_factor = 0.0;
 };
-
-// Binds the host's input list, in the order of interface_table, and checks the contract.
-// With the option 'Slices', K the call holds K slices: `slices` receives one Inputs per slice
-// (none when there are no states to solve).
-std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          std::vector<Inputs>& slices, CallOptions& options);
 
 // Solves slices[k] into solutions[k], the threads sharing out the states of the whole batch.
 void solve_periods(std::span<const PeriodSolution> solutions, std::span<const Inputs> slices,

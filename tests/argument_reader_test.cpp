@@ -1,4 +1,4 @@
-#include "host/argument_reader.hpp"
+#include "interface/argument_reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "interface/solver_modules.hpp"
 #include "kernels/exact_pow.hpp"
-#include "tests/support/simulator_fixture.hpp"
-#include "tests/support/solver_fixtures.hpp"
 #include "solvers/period_solve_plain.hpp"
 #include "solvers/period_solve_screen.hpp"
 #include "solvers/period_solve_tiered.hpp"
+#include "tests/support/simulator_fixture.hpp"
+#include "tests/support/solver_fixtures.hpp"
 
 namespace lifecycle {
 namespace {

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/solver_fixtures.hpp"
-#include "tests/support/team_seams.hpp"
+#include "interface/solver_modules.hpp"
 #include "solvers/period_solve_plain.hpp"
 #include "solvers/period_solve_screen.hpp"
 #include "solvers/period_solve_tiered.hpp"
+#include "tests/support/solver_fixtures.hpp"
+#include "tests/support/team_seams.hpp"
 
 namespace lifecycle {
 namespace {

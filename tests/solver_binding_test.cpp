@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/solver_fixtures.hpp"
+#include "interface/solver_binding.hpp"
+#include "interface/solver_modules.hpp"
 #include "solvers/period_solve_plain.hpp"
 #include "solvers/period_solve_screen.hpp"
 #include "solvers/period_solve_tiered.hpp"
-#include "solvers/solver_binding.hpp"
+#include "tests/support/solver_fixtures.hpp"
 
 namespace lifecycle {
 namespace {

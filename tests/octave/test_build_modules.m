@@ -2,12 +2,14 @@ function test_build_modules()
 % Builds the four modules with build_modules.m into a scratch folder, loads each and calls it once
 % on a small problem: its outputs must be bit for bit those of the CMake-built module of the same
 % name, which is on the path when the test starts. The help files and cohort_run_inputs.m of
-% host/matlab arrive beside them unchanged.
+% matlab/ arrive beside them unchanged.
   root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
-  addpath(root);
   scratch = tempname();
   cleanup = onCleanup(@() remove_scratch(scratch));
+  % matlab/ is on the path only to build: its help files would hide the modules of the same name.
+  addpath(fullfile(root, 'matlab'));
   build_modules(scratch);
+  rmpath(fullfile(root, 'matlab'));
 
   calls = module_calls();
   expected = cellfun(@call, calls, 'UniformOutput', false);
@@ -21,8 +23,8 @@ function test_build_modules()
   for name = [cellfun(@(c) c{1}, calls, 'UniformOutput', false), {'cohort_run_inputs'}]
     copied = fullfile(scratch, [name{1} '.m']);
     assert(exist(copied, 'file') == 2, '%s.m did not arrive beside the modules', name{1});
-    assert(strcmp(fileread(copied), fileread(fullfile(root, 'host', 'matlab', [name{1} '.m']))), ...
-           '%s.m beside the modules differs from host/matlab', name{1});
+    assert(strcmp(fileread(copied), fileread(fullfile(root, 'matlab', [name{1} '.m']))), ...
+           '%s.m beside the modules differs from matlab/', name{1});
   end
   rmpath(scratch);
   clear_modules(calls);

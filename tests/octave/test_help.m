@@ -1,6 +1,6 @@
 function test_help()
 % `help` on each module prints the help file generated from its interface table, which sits
-% beside the built module and is the one in host/matlab; likewise for cohort_run's front door.
+% beside the built module and is the one in matlab/; likewise for cohort_run's front door.
 % The help files keep to lines a terminal shows whole, and help cohort_run numbers each of its
 % 117 inputs once.
   root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
@@ -10,8 +10,8 @@ function test_help()
     name = names{k};
     beside = fullfile(fileparts(which(name)), [name '.m']);
     text = fileread(beside);
-    assert(strcmp(text, fileread(fullfile(root, 'host', 'matlab', [name '.m']))), ...
-           '%s beside the module differs from host/matlab', beside);
+    assert(strcmp(text, fileread(fullfile(root, 'matlab', [name '.m']))), ...
+           '%s beside the module differs from matlab/', beside);
     lines = regexp(text, '\n', 'split');
     long = find(cellfun(@numel, lines) > 100 | ~cellfun(@isempty, regexp(lines, '\s$', 'once')), 1);
     assert(isempty(long), '%s: line %d is longer than 100 characters or ends in a space', beside, long);

@@ -1,9 +1,10 @@
 function test_matlab_syntax()
-% The host-language files of the tests, the benchmarks and the examples run in MATLAB as well as in
-% Octave: none uses syntax that only Octave parses, and a function that only Octave has is called
-% only in a branch that only Octave takes (if exist('OCTAVE_VERSION', 'builtin')).
+% Every host-language file the project ships (the help files, the front doors and build_modules,
+% the tests, the benchmarks and the examples) runs in MATLAB as well as in Octave: none uses
+% syntax that only Octave parses, and a function that only Octave has is called only in a branch
+% that only Octave takes (if exist('OCTAVE_VERSION', 'builtin')).
   root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
-  folders = {'tests/octave', 'bench/octave', 'examples'};
+  folders = {'matlab', 'tests/octave', 'bench/octave', 'examples'};
   found = {};
   for f = 1:numel(folders)
     files = dir(fullfile(root, folders{f}, '*.m'));

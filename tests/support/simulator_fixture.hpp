@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/argument_reader.hpp"
+#include "interface/argument_reader.hpp"
+#include "interface/cohort_binding.hpp"
 #include "kernels/exact_exp.hpp"
 #include "simulator/cohort_run.hpp"
 #include "simulator/panel.hpp"

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "interface/solver_modules.hpp"
 #include "kernels/exact_exp.hpp"
 #include "kernels/utility.hpp"
 #include "solvers/period_solve_screen.hpp"

@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "host/argument_reader.hpp"
-#include "host/interface_table.hpp"
+#include "interface/argument_reader.hpp"
+#include "interface/interface_table.hpp"
 
 namespace lifecycle {
 

@@ -5,7 +5,7 @@
 //   interface_docs --write ROOT   rewrites every generated file under ROOT that differs
 //   interface_docs --check ROOT   names every generated file under ROOT that differs; exit 1 if any
 //
-// Generated: host/matlab/<module>.m (help only), host/matlab/cohort_run_inputs.m (the front
+// Generated: matlab/<module>.m (help only), matlab/cohort_run_inputs.m (the front
 // door), and in docs/<module>.md the blocks between "<!-- generated: <block> -->" and
 // "<!-- end generated -->" for the inputs, outputs, options and errors; everything else in a
 // page is written by hand and kept as it is.
@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/interface_table.hpp"
-#include "simulator/cohort_interface.hpp"
-#include "solvers/solver_interface.hpp"
+#include "interface/cohort_interface.hpp"
+#include "interface/interface_table.hpp"
+#include "interface/solver_interface.hpp"
 
 namespace {
 
@@ -441,8 +441,8 @@ int main(int argc, char** argv) {
 
   for (const ModuleView& m : all) {
     const bool has_front_door = m.name == lifecycle::cohort::interface_table.name;
-    bool ok = settle(fs::path("host/matlab") / (m.name + ".m"), help_file(m, has_front_door));
-    if (has_front_door) ok = settle(fs::path("host/matlab") / (m.name + "_inputs.m"), front_door_file(m)) && ok;
+    bool ok = settle(fs::path("matlab") / (m.name + ".m"), help_file(m, has_front_door));
+    if (has_front_door) ok = settle(fs::path("matlab") / (m.name + "_inputs.m"), front_door_file(m)) && ok;
     const fs::path page = fs::path("docs") / (m.name + ".md");
     std::string fault;
     const std::optional<std::string> wanted = reference_page(m, file_text(root / page).value_or(""), fault);

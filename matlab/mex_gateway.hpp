@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "host/argument_reader.hpp"
+#include "interface/argument_reader.hpp"
 #include "kernels/working_storage.hpp"
 #include "mex.h"
 #include "threads/worker_team.hpp"

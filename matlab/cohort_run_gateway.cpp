@@ -3,7 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "host/mex_gateway.hpp"
+#include "interface/cohort_binding.hpp"
+#include "matlab/mex_gateway.hpp"
 #include "simulator/cohort_run.hpp"
 #include "simulator/panel.hpp"
 

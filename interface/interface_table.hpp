@@ -1,7 +1,7 @@
 // The shape of a module's interface table: every input with its number, name, class, the rule
 // that says what length a call must pass and how far the module reads it, and a line of meaning;
-// every output, option and error. Each module writes its table once (solvers/solver_interface.hpp,
-// simulator/cohort_interface.hpp); its binder reads the inputs through it, and the help text
+// every output, option and error. Each module writes its table once (interface/solver_interface.hpp,
+// interface/cohort_interface.hpp); its binder reads the inputs through it, and the help text
 // beside the built modules and the reference pages in docs/ are generated from it.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Host gateway of period_solve_plain.
-#include "solvers/period_solve_plain.hpp"
-#include "host/solver_gateway.hpp"
+#include "interface/solver_modules.hpp"
+#include "matlab/solver_gateway.hpp"
 
 LIFECYCLE_DEFINE_SOLVER_GATEWAY(plain)

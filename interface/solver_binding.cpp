@@ -1,4 +1,4 @@
-#include "solvers/solver_binding.hpp"
+#include "interface/solver_binding.hpp"
 
 #include <string>
 #include <utility>

@@ -3,58 +3,65 @@ function build_modules(out_dir)
 %
 %   build_modules           writes period_solve_plain, period_solve_screen, period_solve_tiered
 %                           and cohort_run into the folder mex/ beside this file, with their help
-%                           files and cohort_run's front door cohort_run_inputs.m (host/matlab)
+%                           files and cohort_run's front door cohort_run_inputs.m (this folder's
+%                           .m files other than this one)
 %   build_modules(out_dir)  writes them into out_dir (created if missing)
 %
 % Add the folder to the path afterwards: addpath(out_dir).
 %
 % Runs in GNU Octave (its mex is mkoctfile --mex, with the compiler Octave was built with) and in
 % MATLAB R2018a or later with the C++ compiler chosen by "mex -setup C++": GCC or Clang on Linux,
-% Xcode's Clang on macOS, MinGW-w64 or Microsoft Visual C++ on Windows. Every source under
-% kernels/, host/, threads/, solvers/ and simulator/ is compiled with the flags the results' bits depend on: C++20,
-% no contraction of a*b + c into fused multiply-adds and no fast-math; the x86-64 forms for wider
-% instruction sets get their instruction set per file and run only after a CPU check. A module's
-% sources are found in its folder: the gateway <module>_gateway.cpp, <module>.cpp if there is
-% one, and every source there that is neither a gateway nor another module's own file.
+% Xcode's Clang on macOS, MinGW-w64 or Microsoft Visual C++ on Windows. Every source of the core
+% (kernels/, threads/, solvers/, simulator/, interface/) is compiled with the flags the results'
+% bits depend on: C++20, no contraction of a*b + c into fused multiply-adds and no fast-math; the
+% x86-64 forms for wider instruction sets get their instruction set per file and run only after
+% a CPU check. A module is its gateway here (<module>_gateway.cpp), linked with the core folders
+% it uses and, of interface/, the argument reader and its own binders.
 %
 % The Octave path is tested by tests/octave/test_build_modules.m. The MATLAB path is written
 % from MATLAB's mex documentation and has not been run: MATLAB is not installed where this
 % library is developed.
-  root = fileparts(mfilename('fullpath'));
+  here = fileparts(mfilename('fullpath'));
+  root = fileparts(here);
   if nargin < 1
-    out_dir = fullfile(root, 'mex');
+    out_dir = fullfile(here, 'mex');
   end
   host = host_toolchain();
   obj_root = tempname();
   cleanup = onCleanup(@() remove_folder(obj_root));
   make_folder(out_dir);
 
-  % The libraries every module links: the kernels, the argument reader and the worker team.
-  library_objects = [compile_folder(host, root, 'kernels', kernel_sources(host, root), obj_root), ...
-                     compile_folder(host, root, 'host', list_sources(root, 'host', '*.cpp'), obj_root), ...
-                     compile_folder(host, root, 'threads', list_sources(root, 'threads', '*.cpp'), obj_root)];
-  for folder = {'solvers', 'simulator'}
-    gateways = list_sources(root, folder{1}, '*_gateway.cpp');
-    modules = strrep(gateways, '_gateway.cpp', '');
-    own_files = strcat(modules, '.cpp');
-    shared = setdiff(list_sources(root, folder{1}, '*.cpp'), [gateways, own_files]);
-    shared_objects = compile_folder(host, root, folder{1}, shared, obj_root);
-    for m = 1:numel(modules)
-      own = own_files(m);
-      own = own(ismember(own, list_sources(root, folder{1}, '*.cpp')));
-      sources = fullfile(root, folder{1}, [gateways(m), own]);
-      link_module(host, root, modules{m}, sources, [shared_objects, library_objects], out_dir);
-      fprintf('build_modules: %s\n', fullfile(out_dir, [modules{m} '.' mexext()]));
-    end
+  % What every module links: the kernels, the worker team and the argument reader.
+  common = [compile_folder(host, root, 'kernels', kernel_sources(host, root), obj_root), ...
+            compile_folder(host, root, 'threads', list_sources(root, 'threads', '*.cpp'), obj_root), ...
+            compile_folder(host, root, 'interface', {'argument_reader.cpp'}, obj_root)];
+  solvers = [compile_folder(host, root, 'solvers', list_sources(root, 'solvers', '*.cpp'), obj_root), ...
+             compile_folder(host, root, 'interface', {'solver_binding.cpp'}, obj_root)];
+  simulator = [compile_folder(host, root, 'simulator', list_sources(root, 'simulator', '*.cpp'), obj_root), ...
+               compile_folder(host, root, 'interface', {'cohort_binding.cpp'}, obj_root)];
+  % Each module: its core objects and its own binder.
+  modules = {'period_solve_plain',  solvers,   {'period_solve_plain_binding.cpp'};
+             'period_solve_screen', solvers,   {'period_solve_screen_binding.cpp'};
+             'period_solve_tiered', solvers,   {'period_solve_tiered_binding.cpp'};
+             'cohort_run',          simulator, {}};
+  for m = 1:size(modules, 1)
+    module = modules{m, 1};
+    binder = compile_folder(host, root, 'interface', modules{m, 3}, obj_root);
+    sources = {fullfile(here, [module '_gateway.cpp'])};
+    link_module(host, root, module, sources, [common, modules{m, 2}, binder], out_dir);
+    fprintf('build_modules: %s\n', fullfile(out_dir, [module '.' mexext()]));
   end
-  copy_help_files(root, out_dir);
+  copy_help_files(here, out_dir);
 end
 
-function copy_help_files(root, out_dir)
+function copy_help_files(here, out_dir)
 % The modules' help files and cohort_run_inputs.m, beside the modules, where help finds them.
-  listing = dir(fullfile(root, 'host', 'matlab', '*.m'));
+  listing = dir(fullfile(here, '*.m'));
   for k = 1:numel(listing)
-    [ok, message] = copyfile(fullfile(root, 'host', 'matlab', listing(k).name), out_dir);
+    if strcmp(listing(k).name, 'build_modules.m')
+      continue;
+    end
+    [ok, message] = copyfile(fullfile(here, listing(k).name), out_dir);
     if ~ok
       error('build_modules:noCopy', 'cannot copy %s into %s: %s', listing(k).name, out_dir, message);
     end
@@ -82,7 +89,8 @@ function host = host_toolchain()
   if host.msvc
     host.base_flags = '/std:c++20 /fp:precise /utf-8 /permissive-';
   else
-    host.base_flags = '-std=c++20 -ffp-contract=off -fno-fast-math';
+    % Hidden by default: a module exports its gateway alone.
+    host.base_flags = '-std=c++20 -ffp-contract=off -fno-fast-math -fvisibility=hidden';
     if host.x86_64
       host.base_flags = [host.base_flags ' -march=x86-64 -mtune=generic'];
     end
@@ -125,7 +133,7 @@ function form = wide_form(name)
 end
 
 function objects = compile_folder(host, root, folder, names, obj_root)
-% Compiles each source of one folder into its own object under obj_root/<folder>.
+% Compiles each named source of one folder into its own object under obj_root/<folder>.
   obj_dir = fullfile(obj_root, folder);
   make_folder(obj_dir);
   for k = 1:numel(names)
@@ -137,8 +145,13 @@ function objects = compile_folder(host, root, folder, names, obj_root)
       mex('-c', ['-I' root], compiler_flags(host, flags), '-outdir', obj_dir, source);
     end
   end
-  listing = dir(fullfile(obj_dir, '*.o*'));
-  objects = fullfile(obj_dir, {listing.name});
+  % The objects of these sources only: a folder's sources may be compiled in several calls.
+  objects = {};
+  for k = 1:numel(names)
+    [~, stem] = fileparts(names{k});
+    listing = dir(fullfile(obj_dir, [stem '.*o*']));
+    objects = [objects, fullfile(obj_dir, {listing.name})];
+  end
 end
 
 function link_module(host, root, module, sources, objects, out_dir)
@@ -149,6 +162,14 @@ function link_module(host, root, module, sources, objects, out_dir)
     libraries = {'-ldl'};
   end
   if host.octave
+    if isunix() && ~ismac()
+      % ELF: the C++ library's inline functions keep default visibility whatever the flags; a
+      % version script leaves the gateway the module's only exported symbol.
+      script = [tempname() '.map'];
+      remove_script = onCleanup(@() delete(script));
+      write_text(script, '{ global: mexFunction; local: *; };');
+      libraries{end + 1} = ['-Wl,--version-script=' script];
+    end
     run_octave_mex(host.base_flags, [{['-I' root]}, sources, objects, libraries, ...
                                      {'-o', fullfile(out_dir, [module '.mex'])}]);
     return;
@@ -188,6 +209,15 @@ end
 function names = list_sources(root, folder, pattern)
   listing = dir(fullfile(root, folder, pattern));
   names = sort({listing.name});
+end
+
+function write_text(file, text)
+  fid = fopen(file, 'w');
+  if fid < 0
+    error('build_modules:noFile', 'cannot write %s', file);
+  end
+  fprintf(fid, '%s\n', text);
+  fclose(fid);
 end
 
 function make_folder(folder)

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/interface_table.hpp"
+#include "interface/interface_table.hpp"
 
 namespace lifecycle::cohort {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "host/mex_gateway.hpp"
+#include "interface/solver_binding.hpp"
+#include "matlab/mex_gateway.hpp"
 #include "solvers/period_solver.hpp"
-#include "solvers/solver_binding.hpp"
 
 namespace lifecycle::mex {
 

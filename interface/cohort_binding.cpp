@@ -1,10 +1,11 @@
 // The binder of cohort_run: reads the host's inputs into named fields through the interface table
-// (simulator/cohort_interface.hpp) and checks the caller's contract before anything runs.
+// (interface/cohort_interface.hpp) and checks the caller's contract before anything runs.
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <string>
 
+#include "interface/cohort_binding.hpp"
 #include "simulator/cohort_run.hpp"
 #include "simulator/panel.hpp"
 #include "simulator/stages.hpp"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/argument_reader.hpp"
+#include "interface/argument_reader.hpp"
+#include "interface/solver_interface.hpp"
 #include "solvers/period_solver.hpp"
-#include "solvers/solver_interface.hpp"
 
 namespace lifecycle {
 
