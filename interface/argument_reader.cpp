@@ -13,6 +13,15 @@ void ArgumentReader::fail(std::string_view reason, std::string message) {
   if (!breach_) breach_ = ContractBreach{std::string(module_) + ":" + std::string(reason), std::move(message)};
 }
 
+void ArgumentReader::warn(std::string_view reason, std::string message) {
+  warnings_.push_back({std::string(module_) + ":" + std::string(reason), std::move(message)});
+}
+
+std::optional<ContractBreach> ArgumentReader::finish(std::vector<ContractBreach>* warnings) const {
+  if (!breach_ && warnings != nullptr) *warnings = warnings_;
+  return breach_;
+}
+
 bool ArgumentReader::require(bool condition, std::string_view reason, std::string message) {
   if (!condition) fail(reason, std::move(message));
   return condition;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lifecycle {
 
@@ -21,6 +22,7 @@ struct ArrayDescriptor {
   std::int64_t count = 0;          // number of elements
   const void* data = nullptr;      // first element (may be null when count is 0)
   std::string text;                // the characters of a short text array (element == text)
+  std::vector<std::int64_t> dims;  // the host's size vector; empty when the host gives none
 };
 
 // Name-value options that may follow a module's table inputs, MATLAB style:
@@ -37,7 +39,9 @@ inline constexpr std::int64_t max_slices = 2147483647;
 // A breach of a module's calling contract: identifier "module:reason" and a message that names
 // the input by number and name and says what was expected. The message leaves the module's name
 // out and reads on its own: Octave puts the name in front of it, and the identifier carries it
-// in either host.
+// in either host. A warning (a mistake the checks can see but the contract allows) has the same
+// form; the hosts issue it through their own warning machinery, so it can be turned off by its
+// identifier.
 struct ContractBreach {
   std::string identifier;
   std::string message;
@@ -93,6 +97,8 @@ class ArgumentReader {
 
   // Records a breach "module:reason" with the message unless one is recorded already.
   void fail(std::string_view reason, std::string message);
+  // Records a warning "module:reason"; the call goes on.
+  void warn(std::string_view reason, std::string message);
   // fail() unless the condition holds; returns the condition. Callers that build a costly
   // message test the condition themselves and call fail().
   bool require(bool condition, std::string_view reason, std::string message);
@@ -106,6 +112,9 @@ class ArgumentReader {
 
   bool ok() const { return !breach_; }
   const std::optional<ContractBreach>& breach() const { return breach_; }
+  const std::vector<ContractBreach>& warnings() const { return warnings_; }
+  // The end of a binder: the breach, if any; otherwise the warnings go to `warnings` (when given).
+  std::optional<ContractBreach> finish(std::vector<ContractBreach>* warnings) const;
 
   // "input 4 (n_asset)"
   static std::string label(int number, std::string_view name);
@@ -121,6 +130,7 @@ class ArgumentReader {
   std::string_view module_;
   std::span<const ArrayDescriptor> inputs_;
   std::optional<ContractBreach> breach_;
+  std::vector<ContractBreach> warnings_;
 };
 
 }  // namespace lifecycle

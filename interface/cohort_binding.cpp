@@ -316,7 +316,8 @@ ModuleOption panel_option(bool& packed_panel) {
 }  // namespace
 
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          CohortInputs& in, CohortOptions& options) {
+                                          CohortInputs& in, CohortOptions& options,
+                                          std::vector<ContractBreach>* warnings) {
   ArgumentReader r(module_name, inputs);
   r.expect_arity(n_inputs, n_outputs, requested_outputs);
   if (!r.ok()) return r.breach();
@@ -411,7 +412,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   const ModuleOption panel = panel_option(options.packed_panel);
   const CallOptions shared = r.options(n_inputs, false, &panel);
   options.threads = shared.threads;
-  return r.breach();
+  return r.finish(warnings);
 }
 
 }  // namespace lifecycle::cohort

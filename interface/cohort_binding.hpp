@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "interface/argument_reader.hpp"
 #include "interface/cohort_interface.hpp"
@@ -27,7 +28,9 @@ struct CohortOptions {
 // contract up front: counts, classes, the panel's capacity, ascending grids and that every array
 // holds every element the call will read, given N, T, L, W, S, q and the stages that run. The
 // inputs the table marks unread are never looked at. Name-value options may follow the table.
+// Warnings of a call that passed go to `warnings` when given.
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          CohortInputs& in, CohortOptions& options);
+                                          CohortInputs& in, CohortOptions& options,
+                                          std::vector<ContractBreach>* warnings = nullptr);
 
 }  // namespace lifecycle::cohort

@@ -5,7 +5,8 @@
 namespace lifecycle::tiered {
 
 std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          std::vector<Inputs>& slices, CallOptions& options) {
+                                          std::vector<Inputs>& slices, CallOptions& options,
+                                          std::vector<ContractBreach>* warnings) {
   ArgumentReader reader(module_name, inputs);
   reader.expect_arity(n_inputs, n_outputs, requested_outputs);
   const std::int64_t n_slices = reader.slices_option(n_inputs);
@@ -29,7 +30,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
                       of_slice);
   }
   options = reader.options(n_inputs, true);
-  return reader.breach();
+  return reader.finish(warnings);
 }
 
 }  // namespace lifecycle::tiered

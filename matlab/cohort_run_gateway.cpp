@@ -10,12 +10,13 @@
 
 namespace {
 
-std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
+                                              std::vector<lifecycle::ContractBreach>& warnings) {
   using namespace lifecycle;
   const std::vector<ArrayDescriptor> descriptors = mex::describe_inputs(nrhs, prhs);
   cohort::CohortInputs inputs;
   cohort::CohortOptions options;
-  if (std::optional<ContractBreach> breach = cohort::bind_inputs(descriptors, nlhs, inputs, options)) return breach;
+  if (std::optional<ContractBreach> breach = cohort::bind_inputs(descriptors, nlhs, inputs, options, &warnings)) return breach;
 
   // By default the panel's dimensions are fixed whatever the call (callers rely on them); on
   // request it is exactly the packed N x 15 x T panel.

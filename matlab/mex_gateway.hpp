@@ -52,6 +52,8 @@ inline ArrayDescriptor describe(const mxArray* array) {
   ArrayDescriptor d;
   if (array == nullptr) return d;
   d.count = static_cast<std::int64_t>(mxGetNumberOfElements(array));
+  const mwSize* dims = mxGetDimensions(array);
+  d.dims.assign(dims, dims + mxGetNumberOfDimensions(array));
   const bool plain = !mxIsComplex(array) && !mxIsSparse(array);
   if (plain && mxIsDouble(array)) d.element = ElementClass::real_double;
   if (plain && mxIsInt32(array)) d.element = ElementClass::real_int32;
@@ -162,22 +164,40 @@ struct Failure {
   char message[1024] = "";
 };
 
+// The warnings of a call, kept in plain storage so that mexFunction can issue them from its own
+// frame (a warning the user turned into an error leaves the gateway non-locally).
+struct Warnings {
+  static constexpr int capacity = 8;
+  int count = 0;
+  Failure items[capacity];
+};
+
 inline void record(Failure& failure, const char* identifier, const char* message) {
   std::snprintf(failure.identifier, sizeof failure.identifier, "%s", identifier);
   std::snprintf(failure.message, sizeof failure.message, "%s", message);
 }
 
-// Runs a gateway body that returns std::optional<ContractBreach>. Returns true on success;
+inline void record(Warnings& warnings, const std::vector<ContractBreach>& found) {
+  for (const ContractBreach& w : found) {
+    if (warnings.count == Warnings::capacity) break;
+    record(warnings.items[warnings.count++], w.identifier.c_str(), w.message.c_str());
+  }
+}
+
+// Runs a gateway body that takes the call's warning list and returns
+// std::optional<ContractBreach>. Returns true on success, with the warnings in `warnings`;
 // otherwise fills failure. No exception leaves this function. Octave puts the module's name in
 // front of every message, and MATLAB names the module above it, so messages leave it out.
 template <class Body>
-bool run_guarded(const char* module, Failure& failure, Body&& body) noexcept {
+bool run_guarded(const char* module, Failure& failure, Warnings& warnings, Body&& body) noexcept {
   char identifier[128];
   try {
-    if (std::optional<ContractBreach> breach = body()) {
+    std::vector<ContractBreach> found;
+    if (std::optional<ContractBreach> breach = body(found)) {
       record(failure, breach->identifier.c_str(), breach->message.c_str());
       return false;
     }
+    record(warnings, found);
     return true;
   } catch (const CallStopped&) {
     std::snprintf(identifier, sizeof identifier, "%s:interrupted", module);
@@ -203,13 +223,20 @@ bool run_guarded(const char* module, Failure& failure, Body&& body) noexcept {
 }  // namespace lifecycle::mex
 
 // Defines the module's exported gateway around a body
-//   std::optional<ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]).
+//   std::optional<ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
+//                                      std::vector<ContractBreach>& warnings).
 #define LIFECYCLE_DEFINE_GATEWAY(module_name, body)                                                  \
   extern "C" LIFECYCLE_MEX_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,             \
                                                    const mxArray* prhs[]) {                          \
     /* The threads parked between calls end when the host unloads the module ('clear'). */          \
     mexAtExit(lifecycle::shut_down_parked_threads);                                                  \
     lifecycle::mex::Failure failure;                                                                 \
-    if (!lifecycle::mex::run_guarded(module_name, failure, [&] { return body(nlhs, plhs, nrhs, prhs); })) \
+    lifecycle::mex::Warnings warnings;                                                               \
+    if (!lifecycle::mex::run_guarded(module_name, failure, warnings,                                 \
+                                     [&](std::vector<lifecycle::ContractBreach>& found) {            \
+                                       return body(nlhs, plhs, nrhs, prhs, found);                   \
+                                     }))                                                             \
       mexErrMsgIdAndTxt(failure.identifier, "%s", failure.message);                                  \
+    for (int k = 0; k < warnings.count; ++k)                                                         \
+      mexWarnMsgIdAndTxt(warnings.items[k].identifier, "%s", warnings.items[k].message);             \
   }

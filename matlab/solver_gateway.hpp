@@ -25,11 +25,12 @@ inline std::span<double> part(std::span<double> output, std::int64_t offset, std
 
 // Module is a traits type naming a solver's n_outputs, Inputs, bind_inputs and solve_periods.
 template <class Module>
-std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
+                                             std::vector<ContractBreach>& warnings) {
   const std::vector<ArrayDescriptor> descriptors = describe_inputs(nrhs, prhs);
   std::vector<typename Module::Inputs> slices;
   CallOptions options;
-  if (std::optional<ContractBreach> breach = Module::bind_inputs(descriptors, nlhs, slices, options))
+  if (std::optional<ContractBreach> breach = Module::bind_inputs(descriptors, nlhs, slices, options, &warnings))
     return breach;
 
   // Outputs take input 1's dimension vector, whatever its number of dimensions. Input 1 holds
@@ -74,8 +75,9 @@ std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs
     static constexpr auto bind_inputs = lifecycle::solver::bind_inputs;                            \
     static constexpr auto solve_periods = lifecycle::solver::solve_periods;                        \
   };                                                                                               \
-  std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) { \
-    return lifecycle::mex::solver_gateway<Module>(nlhs, plhs, nrhs, prhs);                         \
+  std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], \
+                                                std::vector<lifecycle::ContractBreach>& warnings) {        \
+    return lifecycle::mex::solver_gateway<Module>(nlhs, plhs, nrhs, prhs, warnings);              \
   }                                                                                                \
   }                                                                                                \
   LIFECYCLE_DEFINE_GATEWAY(lifecycle::solver::module_name, body)

@@ -10,10 +10,10 @@ namespace lifecycle {
 namespace {
 
 ArrayDescriptor doubles(const std::vector<double>& v) {
-  return {ElementClass::real_double, static_cast<std::int64_t>(v.size()), v.data(), {}};
+  return {ElementClass::real_double, static_cast<std::int64_t>(v.size()), v.data(), {}, {}};
 }
 ArrayDescriptor int32s(const std::vector<std::int32_t>& v) {
-  return {ElementClass::real_int32, static_cast<std::int64_t>(v.size()), v.data(), {}};
+  return {ElementClass::real_int32, static_cast<std::int64_t>(v.size()), v.data(), {}, {}};
 }
 
 TEST(ArgumentReader, ReadsScalarsAndArraysOfTheRightClass) {
@@ -102,7 +102,7 @@ TEST(ArgumentReader, ChecksLengthsAscendingGridsAndArity) {
 namespace lifecycle {
 namespace {
 
-ArrayDescriptor text(const char* s) { return {ElementClass::text, static_cast<std::int64_t>(std::strlen(s)), s, s}; }
+ArrayDescriptor text(const char* s) { return {ElementClass::text, static_cast<std::int64_t>(std::strlen(s)), s, s, {}}; }
 
 TEST(ArgumentReader, ReadsNameValueOptionsAfterTheTableInputs) {
   const std::vector<double> eight{8.0}, half{2.5}, zero{0.0}, many{5000.0};
@@ -156,6 +156,26 @@ TEST(ArgumentReader, ReadsNameValueOptionsAfterTheTableInputs) {
   ArgumentReader reader("mod", dangling);
   reader.expect_arity(1, 1, 1);
   EXPECT_EQ(reader.breach()->identifier, "mod:nrhs");
+}
+
+// Warnings reach the host only from a call that passed; a breach replaces them.
+TEST(ArgumentReader, HandsOnWarningsOnlyWithoutABreach) {
+  const std::vector<double> v{1.0};
+  const std::vector<ArrayDescriptor> inputs{doubles(v)};
+  std::vector<ContractBreach> warnings;
+  ArgumentReader passed("mod", inputs);
+  passed.warn("shapeMismatch", "input 1 (x) is 2 x 3");
+  EXPECT_FALSE(passed.finish(&warnings));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].identifier, "mod:shapeMismatch");
+  EXPECT_EQ(warnings[0].message, "input 1 (x) is 2 x 3");
+
+  warnings.clear();
+  ArgumentReader failed("mod", inputs);
+  failed.warn("shapeMismatch", "input 1 (x) is 2 x 3");
+  failed.fail("badCount", "input 1 (x) must be at least 2");
+  ASSERT_TRUE(failed.finish(&warnings));
+  EXPECT_TRUE(warnings.empty());
 }
 
 }  // namespace

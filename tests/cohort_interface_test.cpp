@@ -62,8 +62,8 @@ TEST(CohortInterface, EveryInputMustHaveTheClassOfItsRowAndUnreadOnesMayBeEmpty)
     if (!input.read) continue;
     // One element of the other class: an int32 count passed as a double, a double as an int32.
     std::vector<ArrayDescriptor> d = good;
-    d[input.number - 1] = is_int32_input(input) ? ArrayDescriptor{ElementClass::real_double, 1, &one_double, {}}
-                                                : ArrayDescriptor{ElementClass::real_int32, 1, &one_int32, {}};
+    d[input.number - 1] = is_int32_input(input) ? ArrayDescriptor{ElementClass::real_double, 1, &one_double, {}, {}}
+                                                : ArrayDescriptor{ElementClass::real_int32, 1, &one_int32, {}, {}};
     const std::optional<ContractBreach> breach = CohortCall::bind(d);
     ASSERT_TRUE(breach) << input.name;
     EXPECT_EQ(breach->identifier, "cohort_run:badClass") << input.name;
@@ -81,7 +81,7 @@ TEST(CohortInterface, ListsEveryReasonTheBinderReports) {
   std::set<std::string> listed;
   for (const host_interface::ErrorRow& e : interface_table.errors) listed.insert("cohort_run:" + std::string(e.reason));
   const CohortShape shape{.N = 3, .T = 5, .L = 3, .q = 1, .W = 1};
-  const ArrayDescriptor size{ElementClass::text, 4, "Size", "Size"};
+  const ArrayDescriptor size{ElementClass::text, 4, "Size", "Size", {}};
   using Descriptors = std::vector<ArrayDescriptor>;
   const auto unchanged = [](auto&) {};
   const struct {

@@ -90,7 +90,7 @@ TEST(CohortBinding, ReadsThePanelAndThreadsOptionsAfterTheTable) {
   d.push_back(text("panel"));
   d.push_back(text("Packed"));
   d.push_back(text("Threads"));
-  d.push_back({ElementClass::real_double, 1, &four, {}});
+  d.push_back({ElementClass::real_double, 1, &four, {}, {}});
   cohort::CohortInputs in;
   cohort::CohortOptions options;
   ASSERT_FALSE(cohort::bind_inputs(d, 2, in, options));
@@ -134,7 +134,7 @@ TEST(CohortBinding, UnreadInputsMayHoldAnythingWithoutEffect) {
   std::vector<ArrayDescriptor> d = odd.descriptors();
   // One unread input of another class, one without anything.
   const std::vector<std::int32_t> count{7};
-  d[unread.front() - 1] = {ElementClass::real_int32, 1, count.data(), {}};
+  d[unread.front() - 1] = {ElementClass::real_int32, 1, count.data(), {}, {}};
   d[unread.back() - 1] = ArrayDescriptor{};
   cohort::CohortInputs in;
   cohort::CohortOptions options;

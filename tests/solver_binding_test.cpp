@@ -52,7 +52,7 @@ struct Arg {
   ArrayDescriptor describe() const {
     const void* data = element == ElementClass::real_int32 ? static_cast<const void*>(ints.get())
                                                            : static_cast<const void*>(doubles.get());
-    return {element, count, element == ElementClass::text ? nullptr : data, characters};
+    return {element, count, element == ElementClass::text ? nullptr : data, characters, {}};
   }
 };
 
@@ -155,7 +155,7 @@ struct TieredSolver {
 
 template <class Solver>
 std::optional<ContractBreach> bind_call(const Call& call, std::vector<typename Solver::Inputs>& slices) {
-  return Solver::bind(describe(call), Solver::table.n_outputs, slices, options);
+  return Solver::bind(describe(call), Solver::table.n_outputs, slices, options, nullptr);
 }
 
 // Every per-slice scalar carries its own input number as its value.
