@@ -1,11 +1,11 @@
 function test_help()
 % `help` on each module prints the help file generated from its interface table, which sits
-% beside the built module and is the one in matlab/; likewise for cohort_run's front door.
+% beside the built module and is the one in matlab/; likewise for the front doors.
 % The help files keep to lines a terminal shows whole, and help cohort_run numbers each of its
 % 117 inputs once.
   root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
   names = {'period_solve_plain', 'period_solve_screen', 'period_solve_tiered', 'cohort_run', ...
-           'cohort_run_inputs'};
+           'cohort_run_inputs', 'period_solve_inputs', 'cohort_run_defaults', 'panel_variables'};
   for k = 1:numel(names)
     name = names{k};
     beside = fullfile(fileparts(which(name)), [name '.m']);
