@@ -1,11 +1,13 @@
 function test_help()
 % `help` on each module prints the help file generated from its interface table, which sits
-% beside the built module and is the one in matlab/; likewise for the front doors.
+% beside the built module and is the one in matlab/; likewise for the front doors and the helpers
+% for a model of one's own.
 % The help files keep to lines a terminal shows whole, and help cohort_run numbers each of its
 % 117 inputs once.
   root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
   names = {'period_solve_plain', 'period_solve_screen', 'period_solve_tiered', 'cohort_run', ...
-           'cohort_run_inputs', 'period_solve_inputs', 'cohort_run_defaults', 'panel_variables'};
+           'cohort_run_inputs', 'period_solve_inputs', 'cohort_run_defaults', 'panel_variables', ...
+           'choice_brackets', 'gauss_hermite', 'tauchen', 'rouwenhorst'};
   for k = 1:numel(names)
     name = names{k};
     beside = fullfile(fileparts(which(name)), [name '.m']);
