@@ -12,8 +12,8 @@ function result = lifecycle_demo(varargin)
 %     lifecycle_demo('quiet', true)                % print nothing
 %     lifecycle_demo('Threads', 8)                 % the solvers and cohort_run on 8 threads
 %
-%   The four modules must be on the path (addpath build/mex). The figure is drawn by gnuplot
-%   (Debian package gnuplot-nox) from the CSV when gnuplot is installed.
+%   The four modules must be on the path (addpath build/mex). The figure is drawn with the
+%   host's own graphics (an invisible figure printed to PNG), also without a display.
 %
 %   result holds the model (m), the policy tables (policy), the panel as an N x 15 x T array
 %   (panel), the summary sums (summary), the age profiles (profiles), the run times by phase
@@ -451,10 +451,8 @@ if ~isempty(p.output_dir)
   write_age_profiles(csv, profiles);
   say('Wrote %s\n', csv);
   png = fullfile(p.output_dir, 'lifecycle_profiles.png');
-  if plot_age_profiles(csv, png)
+  if plot_age_profiles(profiles, png)
     say('Wrote %s\n', png);
-  else
-    say('No figure: gnuplot (Debian package gnuplot-nox) was not found or failed\n');
   end
 end
 say('Total: solving %.2f s, drawing %.2f s, simulating %.2f s\n', solve_seconds, draw_seconds, ...
