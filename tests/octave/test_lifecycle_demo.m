@@ -5,6 +5,7 @@ function test_lifecycle_demo()
 % double, a yes/no table with the opposite coding or a column index off by one breaks them.
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, '..', '..', 'examples'));
+addpath(fullfile(here, '..', '..', 'examples', 'lifecycle'));   % the draws and earnings moves below
 out = tempname();
 small = {'n_agents', 3000, 'n_asset', 15, 'n_choice', 80, 'n_logearn', 5, 'n_avgearn', 4, ...
          'quiet', true};
