@@ -36,6 +36,13 @@ if nargin < 2
         ['usage: in = period_solve_inputs(kind, s), kind ''plain'', ''screen'' or ''tiered''; ' ...
          'see help period_solve_inputs']);
 end
+if isa(kind, 'string') && isscalar(kind)
+  kind = char(kind);
+end
+if ~(ischar(kind) && any(strcmp(kind, {'plain', 'screen', 'tiered'})))
+  error('period_solve_inputs:badKind', ...
+        'kind must be ''plain'', ''screen'' or ''tiered'', not %s', described(kind));
+end
 % Field, position in the call, passed as int32.
 switch kind
   case 'plain'
@@ -112,9 +119,6 @@ switch kind
       'bracket_index',         23,  true
       'bracket_weight',        24,  false
     };
-  otherwise
-    error('period_solve_inputs:badKind', ...
-          'kind must be ''plain'', ''screen'' or ''tiered'', not %s', described(kind));
 end
 if ~isstruct(s) || ~isscalar(s)
   error('period_solve_inputs:notStruct', ...

@@ -47,6 +47,7 @@ function check_period_solve_inputs()
              {'plain'}, 'usage', 'usage';
              {'Plain', s}, 'badKind', 'Plain';
              {5, s}, 'badKind', 'double 5';
+             {{'plain'}, s}, 'badKind', '1 x 1 cell';
              {'screen', s}, 'missingField', 'threshold, transfer, log_transfer_factor';
              {'plain', merged(s, transfer)}, 'unknownField', 'period_solve_plain reads no input named threshold';
              {'plain', [s, s]}, 'notStruct', '1 x 2 struct';
