@@ -35,7 +35,9 @@
 %   [...] = cohort_run(..., 'Threads', value, 'Panel', value)
 %
 %   in = cohort_run_inputs(s) returns the inputs in call order from a struct s with one field per
-%   read input, named as below; then call cohort_run(in{:}).
+%   read input, named as below; then call cohort_run(in{:}). cohort_run_defaults(sizes) gives every
+%   read input at neutral values, so that a model sets only what it has, and panel_variables(panel,
+%   N, T) the panel's variables by name. Money is in currency units (docs/glossary.md, "Money").
 %
 %   Inputs under their headings, each with its position in the call, its class and shape:
 %

@@ -173,17 +173,26 @@ std::string described(const InputRow& in) {
   return text;
 }
 
+// What a module's help says of the front door that builds its call from named inputs.
+std::string front_door_note(const ModuleView& m) {
+  const bool simulator = m.name == lifecycle::cohort::interface_table.name;
+  const std::string door = simulator ? m.name + "_inputs(s)"
+                                     : "period_solve_inputs('" + m.name.substr(std::string_view("period_solve_").size()) +
+                                           "', s)";
+  std::string note = "in = " + door + " returns the inputs in call order from a struct s with one field per read "
+                     "input, named as below; then call " + m.name + "(in{:}).";
+  if (simulator)
+    note += " cohort_run_defaults(sizes) gives every read input at neutral values, so that a model sets only what "
+            "it has, and panel_variables(panel, N, T) the panel's variables by name.";
+  return note + " Money is in currency units (docs/glossary.md, \"Money\").";
+}
+
 // The help-only file of a module: one comment block, which MATLAB and Octave print on `help`.
-std::string help_file(const ModuleView& m, bool has_front_door) {
+std::string help_file(const ModuleView& m) {
   std::string h = "% " + upper(m.name) + "  " + m.summary + "\n";
   h += call_lines(m);
   if (!m.options.empty()) h += option_call(m);
-  if (has_front_door) {
-    h += "%\n";
-    h += wrapped("in = " + m.name + "_inputs(s) returns the inputs in call order from a struct s with one "
-                 "field per read input, named as below; then call " + m.name + "(in{:}).",
-                 "%   ", "%   ");
-  }
+  h += "%\n" + wrapped(front_door_note(m), "%   ", "%   ");
   h += "%\n%   Inputs under their headings, each with its position in the call, its class and shape:\n";
   std::size_t name_width = 0;
   for (const InputRow& in : m.inputs) name_width = std::max(name_width, in.name.size());
@@ -1063,7 +1072,7 @@ int main(int argc, char** argv) {
 
   for (const ModuleView& m : all) {
     const bool has_front_door = m.name == lifecycle::cohort::interface_table.name;
-    bool ok = settle(fs::path("matlab") / (m.name + ".m"), help_file(m, has_front_door));
+    bool ok = settle(fs::path("matlab") / (m.name + ".m"), help_file(m));
     if (has_front_door) ok = settle(fs::path("matlab") / (m.name + "_inputs.m"), front_door_file(m)) && ok;
     const fs::path page = fs::path("docs") / (m.name + ".md");
     std::string fault;
