@@ -55,7 +55,8 @@ function build_modules(out_dir)
 end
 
 function copy_help_files(here, out_dir)
-% The modules' help files and cohort_run_inputs.m, beside the modules, where help finds them.
+% The modules' help files, the front doors and the helpers (every .m here but this one), beside
+% the modules, where help and the path find them.
   listing = dir(fullfile(here, '*.m'));
   for k = 1:numel(listing)
     if strcmp(listing(k).name, 'build_modules.m')

@@ -23,6 +23,13 @@ function test_help()
     assert(~isempty(strfind(shown, block)), 'help %s does not print the help block of %s', name, beside);
   end
 
+  % Every host-language file of matlab/ but build_modules lies beside the modules.
+  beside_modules = fileparts(which('cohort_run'));
+  shipped = dir(fullfile(root, 'matlab', '*.m'));
+  for name = setdiff({shipped.name}, {'build_modules.m'})
+    assert(exist(fullfile(beside_modules, name{1}), 'file') == 2, '%s is not beside the modules', name{1});
+  end
+
   % Every input of cohort_run, numbered 1 .. 117, is listed once under its heading.
   numbers = regexp(evalc('help cohort_run'), '\n\s+(\d+)  [a-z]\w*\s+(int32|double|any) ', 'tokens');
   numbers = cellfun(@(t) str2double(t{1}), numbers);
