@@ -1,114 +1,15 @@
 // The binder of cohort_run: reads the host's inputs into named fields through the interface table
 // (interface/cohort_interface.hpp) and checks the caller's contract before anything runs.
-#include <algorithm>
-#include <initializer_list>
-#include <limits>
 #include <string>
 
 #include "interface/cohort_binding.hpp"
+#include "interface/cohort_read_extent.hpp"
 #include "simulator/cohort_run.hpp"
 #include "simulator/panel.hpp"
 #include "simulator/stages.hpp"
 
 namespace lifecycle::cohort {
 namespace {
-
-// Product of element counts, 0 when a factor is 0 or less, saturated at the largest int64 so that
-// a huge requirement fails the length check instead of wrapping around.
-std::int64_t product(std::initializer_list<std::int64_t> factors) {
-  std::int64_t result = 1;
-  for (const std::int64_t f : factors) {
-    if (f <= 0) return 0;
-    if (result > std::numeric_limits<std::int64_t>::max() / f) return std::numeric_limits<std::int64_t>::max();
-    result *= f;
-  }
-  return result;
-}
-
-// How far the call reads each group of inputs: a period, column or agent count for each, 0 for
-// a group the call never reads. Derived from the sizes and the stages that run; an agent-free call
-// reads nothing but the starting weights.
-struct ReadExtent {
-  std::int64_t agents = 0;                   // per-agent vectors
-  std::int64_t grid_points = 0;              // 1 when the grids of assets, average earnings and housing are read
-  std::int64_t loop_periods = 0;             // T - 1: survival
-  std::int64_t to_retirement = 0;            // last loop period up to L: earnings process, working and non-working periods
-  std::int64_t before_retirement = 0;        // last loop period before L: exits, returns, stay-out, non-working tables
-  std::int64_t all_periods = 0;              // T: limits and outlay, read again in the final pass
-  std::int64_t award_periods = 0;            // last window period with newly non-working agents: award draws
-  std::int64_t window_columns = 0;           // highest window column of the window periods: exit choices
-  std::int64_t newly_non_working_window_columns = 0;  // the same with newly non-working agents: applications
-  std::int64_t newly_non_working_columns = 0;  // window tables of shock state 0, also read at L in column W
-  std::int64_t early_retiree_columns = 0;    // early-retiree tables: the window and, at L, column W
-  std::int64_t retired_columns = 0;          // retired columns T - 1 - L and, in the final pass, q
-  bool retirement_period_runs = false;
-};
-
-ReadExtent read_extent(const CohortInputs& in) {
-  ReadExtent x;
-  if (in.n_agents < 1) return x;
-  const std::int64_t L = in.retirement_period, W = in.window_length, T = in.n_periods;
-  const StagePeriods stages = stage_periods(L, W, T);
-  x.agents = in.n_agents;
-  x.grid_points = 1;
-  x.loop_periods = T - 1;
-  x.to_retirement = std::max<std::int64_t>(0, std::min(L, T - 1));
-  x.before_retirement = std::max<std::int64_t>(0, std::min(L - 1, T - 1));
-  x.all_periods = T;
-  x.retirement_period_runs = !stages.retirement_period.empty();
-  // Agents start in status 1 or 3, so newly non-working agents (status 2) first occur in period 2,
-  // and early retirees (status 4) in the period after an award to a newly non-working agent.
-  const PeriodRange newly_non_working{std::max<std::int64_t>(stages.window.first, 2), stages.window.last};
-  const PeriodRange early_retired{newly_non_working.first + 1, stages.window.last};
-  const auto last_column = [&](const PeriodRange& periods) { return periods.empty() ? 0 : periods.last - (L - W); };
-  x.award_periods = newly_non_working.empty() ? 0 : newly_non_working.last;
-  x.window_columns = last_column(stages.window);
-  x.newly_non_working_window_columns = last_column(newly_non_working);
-  x.newly_non_working_columns = x.newly_non_working_window_columns;
-  if (x.retirement_period_runs) x.newly_non_working_columns = std::max(x.newly_non_working_columns, W);
-  // At L early retirees exist once a window period had newly non-working agents to award.
-  x.early_retiree_columns = x.retirement_period_runs && !newly_non_working.empty() ? W : last_column(early_retired);
-  x.retired_columns = std::max(stages.retired.empty() ? 0 : T - 1 - L, in.final_column);
-  return x;
-}
-
-// The kinds of array the binder makes of an input, by its rule.
-enum class Kind { count, scalar, grid, vector, per_period, draws, full, reduced, schedule, matrix, unread };
-
-constexpr Kind kind_of(Rule rule) {
-  switch (rule) {
-    case Rule::count: return Kind::count;
-    case Rule::scalar: return Kind::scalar;
-    case Rule::asset_grid:
-    case Rule::average_earnings_grid:
-    case Rule::log_earnings_grid:
-    case Rule::housing_grid: return Kind::grid;
-    case Rule::asset_weights:
-    case Rule::housing_weights:
-    case Rule::per_agent: return Kind::vector;
-    case Rule::periods_before_retirement:
-    case Rule::periods_to_retirement:
-    case Rule::loop_periods:
-    case Rule::all_periods: return Kind::per_period;
-    case Rule::draws_before_retirement:
-    case Rule::draws_to_retirement:
-    case Rule::draws_loop_periods:
-    case Rule::draws_award_periods: return Kind::draws;
-    case Rule::full_before_retirement:
-    case Rule::full_to_retirement:
-    case Rule::full_window:
-    case Rule::full_newly_non_working_window:
-    case Rule::full_window_and_retirement: return Kind::full;
-    case Rule::reduced_early_retired:
-    case Rule::reduced_retired: return Kind::reduced;
-    case Rule::earnings_schedule:
-    case Rule::early_retiree_schedule:
-    case Rule::retired_schedule: return Kind::schedule;
-    case Rule::non_labour_income: return Kind::matrix;
-    case Rule::unread: return Kind::unread;
-  }
-  return Kind::unread;
-}
 
 // An input of the table named in the binder's code. The name is looked up at compile time, so a
 // misspelt name, or an input bound as an array of another kind than its rule, does not compile.
@@ -117,7 +18,7 @@ struct Input {
   const CohortInput* row;
   consteval Input(const char* name) : Input(interface_table.input(name)) {}
   consteval explicit Input(const CohortInput& input) : row(&input) {
-    if (kind_of(input.rule) != K) throw "the input's rule is of another kind";
+    if (shape_rule(input.rule).kind != K) throw "the input's rule is of another kind";
   }
   std::string label() const { return ArgumentReader::label(row->number, row->name); }
 };
@@ -130,55 +31,10 @@ struct ShockPair {
       : shock0(*shock_variants(name)[0]), shock1(*shock_variants(name)[1]) {}
 };
 
-// How far a call reads an input of this rule: agents, periods, columns or 1 for a whole grid or
-// weight vector, 0 when the call reads none of it.
-std::int64_t read_units(Rule rule, const ReadExtent& x) {
-  switch (rule) {
-    case Rule::asset_grid:
-    case Rule::average_earnings_grid:
-    case Rule::housing_grid: return x.grid_points;
-    case Rule::log_earnings_grid:
-    case Rule::non_labour_income: return x.to_retirement > 0 ? 1 : 0;
-    case Rule::asset_weights:
-    case Rule::housing_weights: return 1;
-    case Rule::per_agent: return x.agents;
-    case Rule::periods_before_retirement:
-    case Rule::draws_before_retirement:
-    case Rule::full_before_retirement: return x.before_retirement;
-    case Rule::periods_to_retirement:
-    case Rule::draws_to_retirement:
-    case Rule::full_to_retirement:
-    case Rule::earnings_schedule: return x.to_retirement;
-    case Rule::loop_periods:
-    case Rule::draws_loop_periods: return x.loop_periods;
-    case Rule::all_periods: return x.all_periods;
-    case Rule::draws_award_periods: return x.award_periods;
-    case Rule::full_window: return x.window_columns;
-    case Rule::full_newly_non_working_window: return x.newly_non_working_window_columns;
-    case Rule::full_window_and_retirement: return x.newly_non_working_columns;
-    case Rule::reduced_early_retired:
-    case Rule::early_retiree_schedule: return x.early_retiree_columns;
-    case Rule::reduced_retired:
-    case Rule::retired_schedule: return x.retired_columns;
-    case Rule::count:
-    case Rule::scalar:
-    case Rule::unread: return 0;
-  }
-  return 0;
-}
-
 // Binds inputs of one kind through the reader, each as long as its rule demands for this call.
 class Binder {
  public:
-  Binder(ArgumentReader& reader, const CohortInputs& sizes, const ReadExtent& extent)
-      : r_(reader),
-        x_(extent),
-        nA_(sizes.n_assets),
-        nE_(sizes.n_average_earnings),
-        nL_(sizes.n_log_earnings),
-        nH_(sizes.n_housing),
-        N_(sizes.n_agents),
-        L_(sizes.retirement_period) {}
+  Binder(ArgumentReader& reader, const ReadExtent& extent) : r_(reader), x_(extent) {}
 
   double scalar(Input<Kind::scalar> input) { return r_.double_scalar(input.row->number, input.row->name); }
   std::span<const double> vector(Input<Kind::vector> input) { return doubles(input.row); }
@@ -188,12 +44,18 @@ class Binder {
     return g;
   }
   PeriodVector by_period(Input<Kind::per_period> input) { return PeriodVector(doubles(input.row)); }
-  DrawMatrix draws(Input<Kind::draws> input) { return {doubles(input.row), N_}; }
-  Schedule schedule(Input<Kind::schedule> input) { return {doubles(input.row), rows_of(input.row->rule)}; }
-  FullTable full(Input<Kind::full> input) { return {doubles(input.row), product({nA_, nE_, nL_}), nH_}; }
-  ReducedTable reduced(Input<Kind::reduced> input) { return {doubles(input.row), product({nA_, nE_}), nH_}; }
+  DrawMatrix draws(Input<Kind::draws> input) { return {doubles(input.row), length(Axis::N)}; }
+  Schedule schedule(Input<Kind::schedule> input) {
+    return {doubles(input.row), x_.unit_elements(shape_rule(input.row->rule))};
+  }
+  FullTable full(Input<Kind::full> input) {
+    return {doubles(input.row), product({length(Axis::nA), length(Axis::nE), length(Axis::nL)}), length(Axis::nH)};
+  }
+  ReducedTable reduced(Input<Kind::reduced> input) {
+    return {doubles(input.row), product({length(Axis::nA), length(Axis::nE)}), length(Axis::nH)};
+  }
   // An L x 2 matrix: both components of every period up to L.
-  Matrix matrix(Input<Kind::matrix> input) { return {doubles(input.row), L_}; }
+  Matrix matrix(Input<Kind::matrix> input) { return {doubles(input.row), length(Axis::L)}; }
 
   ByShockState<double> scalar_pair(ShockPair<Kind::scalar> p) { return {scalar(p.shock0), scalar(p.shock1)}; }
   ByShockState<std::span<const double>> grid_pair(ShockPair<Kind::grid> p) { return {grid(p.shock0), grid(p.shock1)}; }
@@ -205,52 +67,13 @@ class Binder {
 
  private:
   std::span<const double> doubles(const CohortInput* row) {
-    return r_.doubles(row->number, row->name, demanded_length(row->rule));
+    return r_.doubles(row->number, row->name, x_.demanded_length(row->rule));
   }
 
-  // Elements a call must pass: the elements of one read unit times the units read.
-  std::int64_t demanded_length(Rule rule) const { return product({unit_elements(rule), read_units(rule, x_)}); }
-
-  std::int64_t unit_elements(Rule rule) const {
-    switch (rule) {
-      case Rule::asset_grid:
-      case Rule::asset_weights: return nA_;
-      case Rule::average_earnings_grid: return nE_;
-      case Rule::log_earnings_grid: return nL_;
-      case Rule::housing_grid:
-      case Rule::housing_weights: return nH_;
-      case Rule::draws_before_retirement:
-      case Rule::draws_to_retirement:
-      case Rule::draws_loop_periods:
-      case Rule::draws_award_periods: return N_;
-      case Rule::full_before_retirement:
-      case Rule::full_to_retirement:
-      case Rule::full_window:
-      case Rule::full_newly_non_working_window:
-      case Rule::full_window_and_retirement: return product({nA_, nE_, nL_, nH_});
-      case Rule::reduced_early_retired:
-      case Rule::reduced_retired: return product({nA_, nE_, nH_});
-      case Rule::earnings_schedule:
-      case Rule::early_retiree_schedule:
-      case Rule::retired_schedule: return rows_of(rule);
-      case Rule::non_labour_income: return 2 * L_;
-      case Rule::per_agent:
-      case Rule::periods_before_retirement:
-      case Rule::periods_to_retirement:
-      case Rule::loop_periods:
-      case Rule::all_periods:
-      case Rule::count:
-      case Rule::scalar:
-      case Rule::unread: return 1;
-    }
-    return 1;
-  }
-
-  std::int64_t rows_of(Rule schedule) const { return schedule == Rule::earnings_schedule ? nL_ : nE_; }
+  std::int64_t length(Axis axis) const { return x_.axis_length(axis); }
 
   ArgumentReader& r_;
   const ReadExtent& x_;
-  std::int64_t nA_, nE_, nL_, nH_, N_, L_;
 };
 
 std::int32_t count(ArgumentReader& r, Input<Kind::count> input) {
@@ -324,8 +147,8 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   bind_sizes(r, in);
   if (!r.ok()) return r.breach();
 
-  const ReadExtent x = read_extent(in);
-  Binder b(r, in, x);
+  const ReadExtent x(in);
+  Binder b(r, x);
 
   in.asset_upper_bound = b.scalar("asset_upper_bound");
   in.gross_return = b.scalar("gross_return");
