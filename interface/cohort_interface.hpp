@@ -216,6 +216,10 @@ inline constexpr host_interface::ErrorRow errors[] = {
     {"badColumn", "q < 1 with agents, or W < 1 when period L is simulated"},
     {"tooShort", "an array shorter than the elements the call reads"},
     {"notAscending", "a grid that is not ascending (a NaN is not)"},
+    {"badValue", "a value the model has no meaning for: a survival probability outside [0, 1], a negative starting "
+                 "weight, a non-finite money amount, grid point or gross return, a NaN limit or bound"},
+    {"shapeMismatch", "warning: an array whose size contradicts the counts (a transposed draw matrix, a permuted "
+                      "table); computed as before, read in column-major order"},
     {"interrupted", "stopped by Ctrl-C; no outputs are returned"},
     {"outOfMemory", "the outputs or the working storage could not be allocated"},
     {"internal", "an unexpected failure inside the module"},
