@@ -17,6 +17,15 @@ constexpr double full_panel_bytes =
     static_cast<double>(lifecycle::cohort::panel_agent_capacity * lifecycle::cohort::n_variables *
                         lifecycle::cohort::panel_period_capacity * static_cast<std::int64_t>(sizeof(double)));
 
+// Whether the host copies an output on return: Octave does, MATLAB hands the array itself back.
+bool host_copies_outputs() {
+#if defined(__ELF__)
+  return &octave_interrupt_state != nullptr;
+#else
+  return lifecycle::mex::find_host_symbol("octave_interrupt_state") != nullptr;
+#endif
+}
+
 // Whether `bytes` more could be allocated now: asked for and given back untouched, which costs an
 // address-space reservation and no page of memory.
 bool host_can_hold(std::size_t bytes) {
@@ -30,15 +39,18 @@ bool host_can_hold(std::size_t bytes) {
 lifecycle::ContractBreach full_panel_out_of_memory(const char* what, double bytes,
                                                    const lifecycle::cohort::CohortInputs& in) {
   using namespace lifecycle::cohort;
-  char message[512];
-  std::snprintf(message, sizeof message,
-                "not enough memory: %s %.0f bytes for output 1 at its fixed %d x %d x %d size; "
-                "'Panel', 'packed' returns it as N x 15 x T = %lld x %d x %lld (%.0f bytes)",
-                what, bytes, static_cast<int>(panel_agent_capacity), static_cast<int>(n_variables),
-                static_cast<int>(panel_period_capacity), static_cast<long long>(in.n_agents),
-                static_cast<int>(n_variables), static_cast<long long>(in.n_periods),
-                static_cast<double>(in.n_agents) * n_variables * static_cast<double>(in.n_periods) * sizeof(double));
-  return {std::string(module_name) + ":outOfMemory", message};
+  const auto whole = [](double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", x);
+    return std::string(text);
+  };
+  const double packed_bytes = static_cast<double>(in.n_agents) * n_variables * in.n_periods * sizeof(double);
+  return {std::string(module_name) + ":outOfMemory",
+          "not enough memory: " + std::string(what) + " " + whole(bytes) + " bytes for output 1 at its fixed " +
+              std::to_string(panel_agent_capacity) + " x " + std::to_string(n_variables) + " x " +
+              std::to_string(panel_period_capacity) + " size; 'Panel', 'packed' returns it as N x 15 x T = " +
+              std::to_string(in.n_agents) + " x " + std::to_string(n_variables) + " x " +
+              std::to_string(in.n_periods) + " (" + whole(packed_bytes) + " bytes)"};
 }
 
 std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
@@ -69,7 +81,7 @@ std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrh
     }
     // Octave hands the caller a copy of the output; without room for it the call would end in the
     // host's own allocation failure, with no word of the remedy.
-    if (!host_can_hold(static_cast<std::size_t>(mxGetNumberOfElements(plhs[0])) * sizeof(double))) {
+    if (host_copies_outputs() && !host_can_hold(static_cast<std::size_t>(mxGetNumberOfElements(plhs[0])) * sizeof(double))) {
       mxDestroyArray(plhs[0]);
       plhs[0] = nullptr;
       return full_panel_out_of_memory("no room for the host's copy of", full_panel_bytes, inputs);
