@@ -61,19 +61,27 @@ constexpr DomainRule domain_rules[] = {
     {Domain::any, [](double) { return true; }, ""},
     {Domain::finite, [](double v) { return std::isfinite(v); }, "must be finite"},
     {Domain::not_nan, not_nan, "must not be NaN (+Inf or -Inf is a limit that every or no value passes)"},
-    {Domain::upper_bound, [](double v) { return not_nan(v) && v != -INFINITY; }, "must not be NaN or -Inf (+Inf is no bound)"},
-    {Domain::lower_bound, [](double v) { return not_nan(v) && v != INFINITY; }, "must not be NaN or +Inf (-Inf is no bound)"},
+    {Domain::upper_bound, [](double v) { return not_nan(v) && v != -INFINITY; },
+     "must not be NaN or -Inf (+Inf is no bound)"},
+    {Domain::lower_bound, [](double v) { return not_nan(v) && v != INFINITY; },
+     "must not be NaN or +Inf (-Inf is no bound)"},
     {Domain::probability, [](double v) { return v >= 0.0 && v <= 1.0; }, "must lie in [0, 1] (a probability)"},
     {Domain::weight, [](double v) { return v >= 0.0; }, "must be 0 or more (a starting weight)"},
 };
 constexpr const DomainRule& domain_rule(Domain d) { return domain_rules[static_cast<std::size_t>(d)]; }
+static_assert([] {
+  for (std::size_t k = 0; k < std::size(domain_rules); ++k)
+    if (static_cast<std::size_t>(domain_rules[k].domain) != k) return false;
+  return true;
+}());
 
 // Whether every value is finite: the exponent bits of every value tested without a branch, so that
 // the loop vectorises and a long schedule costs next to nothing.
 bool all_finite(std::span<const double> values) {
   constexpr std::uint64_t exponent = 0x7ff0000000000000;
   std::uint64_t non_finite = 0;
-  for (const double v : values) non_finite |= static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(v) & exponent) == exponent);
+  for (const double v : values)
+    non_finite |= static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(v) & exponent) == exponent);
   return non_finite == 0;
 }
 
@@ -108,8 +116,9 @@ std::string dims_text(std::span<const std::int64_t> dims) {
 // Whether the host's size vector of an array agrees with the leading axes of its rule: read from the
 // first dimension on, the running product of the dimensions passes only through products of leading
 // axes (so merged axes are fine, a permuted or transposed one is not) until it reaches one read unit;
-// what follows (periods, columns, padding) is free. An unknown size vector or a vector (at most one
-// dimension other than 1) always agrees.
+// what follows (periods, columns, padding) is free. An unknown size vector, a vector (at most one
+// dimension other than 1) or an empty array always agrees. Asked only of arrays the call reads, so
+// one read unit fits in their length.
 bool leading_axes_agree(std::span<const std::int64_t> dims, std::span<const std::int64_t> axes) {
   if (std::count_if(dims.begin(), dims.end(), [](std::int64_t d) { return d != 1; }) <= 1) return true;
   std::int64_t unit = 1;
@@ -120,7 +129,7 @@ bool leading_axes_agree(std::span<const std::int64_t> dims, std::span<const std:
     if (d == 1) continue;
     running *= d;
     if (running == unit) return true;
-    if (running > unit || running == 0) return false;
+    if (running > unit) return false;
     std::int64_t leading = 1;
     bool through_an_axis = false;
     for (const std::int64_t a : axes) {

@@ -95,7 +95,8 @@ inline constexpr std::string_view weights_reads =
 inline constexpr std::string_view early_retiree_reads =
     "window columns 1 .. k of the last window period from period 3 on (early retirees first occur the period "
     "after an award); 1 .. W when period L runs after a window period from period 2 on";
-inline constexpr std::string_view retired_reads = "retired columns 1 .. max(T - 1 - L, q) (only q when no retired period runs)";
+inline constexpr std::string_view retired_reads =
+    "retired columns 1 .. max(T - 1 - L, q) (only q when no retired period runs)";
 inline constexpr std::array<Axis, 4> full_axes{Axis::nA, Axis::nE, Axis::nL, Axis::nH};
 inline constexpr std::array<Axis, 4> reduced_axes{Axis::nA, Axis::nE, Axis::nH};
 inline constexpr std::string_view full_shape = "nA x nE x nL x nH x (periods)";
@@ -114,7 +115,8 @@ inline constexpr auto shape_rules = [] {
       {scalar, K::scalar, {}, X::none, "scalar", "read by every call"},
       {asset_grid, K::grid, {A::nA}, X::grid, "nA", grid_reads},
       {average_earnings_grid, K::grid, {A::nE}, X::grid, "nE", grid_reads},
-      {log_earnings_grid, K::grid, {A::nL}, X::to_retirement_runs, "nL", "every point when N >= 1 and min(L, T - 1) >= 1"},
+      {log_earnings_grid, K::grid, {A::nL}, X::to_retirement_runs, "nL",
+       "every point when N >= 1 and min(L, T - 1) >= 1"},
       {housing_grid, K::grid, {A::nH}, X::grid, "nH", grid_reads},
       {asset_weights, K::vector, {A::nA}, X::always, "nA", weights_reads},
       {housing_weights, K::vector, {A::nH}, X::always, "nH", weights_reads},
