@@ -11,16 +11,17 @@
 # (mexa64, mexmaci64, mexmaca64, mexw64) in build/matlab, against the interleaved-complex API of
 # R2018a and later, linked to MATLAB's libmex and libmx.
 
-if(LIFECYCLE_OCTAVE)
-  find_program(MKOCTFILE_EXECUTABLE NAMES mkoctfile REQUIRED)
-  # mkoctfile's answer to one configuration query, e.g. OCTINCLUDEDIR.
-  function(lifecycle_mkoctfile_query variable query)
-    execute_process(COMMAND ${MKOCTFILE_EXECUTABLE} -p ${query}
-                    OUTPUT_VARIABLE answer OUTPUT_STRIP_TRAILING_WHITESPACE
-                    COMMAND_ERROR_IS_FATAL ANY)
-    set(${variable} "${answer}" PARENT_SCOPE)
-  endfunction()
+# The build machine's mkoctfile's answer to one configuration query, e.g. OCTINCLUDEDIR (also
+# when cross compiling: the Windows gateways are compiled against the build machine's mex.h).
+function(lifecycle_mkoctfile_query variable query)
+  find_program(MKOCTFILE_EXECUTABLE NAMES mkoctfile REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  execute_process(COMMAND ${MKOCTFILE_EXECUTABLE} -p ${query}
+                  OUTPUT_VARIABLE answer OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  set(${variable} "${answer}" PARENT_SCOPE)
+endfunction()
 
+if(LIFECYCLE_OCTAVE)
   lifecycle_mkoctfile_query(OCTAVE_INCLUDE_DIR OCTINCLUDEDIR)
   if(NOT EXISTS "${OCTAVE_INCLUDE_DIR}/mex.h")
     message(FATAL_ERROR "mkoctfile reports ${OCTAVE_INCLUDE_DIR}, which has no mex.h")
