@@ -10,6 +10,8 @@
 # For MATLAB (LIFECYCLE_MATLAB) FindMatlab's matlab_add_mex builds <name> with MATLAB's suffix
 # (mexa64, mexmaci64, mexmaca64, mexw64) in build/matlab, against the interleaved-complex API of
 # R2018a and later, linked to MATLAB's libmex and libmx.
+#
+# Either is installed into LIFECYCLE_INSTALL_MATLAB_DIR (component matlab).
 
 # The build machine's mkoctfile's answer to one configuration query, e.g. OCTINCLUDEDIR (also
 # when cross compiling: the Windows gateways are compiled against the build machine's mex.h).
@@ -63,6 +65,7 @@ function(lifecycle_add_mex name)
       # out of the host's namespace.
       target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL)
     endif()
+    install(TARGETS ${name} LIBRARY DESTINATION ${LIFECYCLE_INSTALL_MATLAB_DIR} COMPONENT matlab)
   endif()
   if(LIFECYCLE_MATLAB)
     matlab_add_mex(NAME ${name}_matlab MODULE SRC ${ARGN} OUTPUT_NAME ${name}
@@ -73,5 +76,6 @@ function(lifecycle_add_mex name)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
       target_link_options(${name}_matlab PRIVATE -static-libstdc++ -static-libgcc)
     endif()
+    install(TARGETS ${name}_matlab LIBRARY DESTINATION ${LIFECYCLE_INSTALL_MATLAB_DIR} COMPONENT matlab)
   endif()
 endfunction()
