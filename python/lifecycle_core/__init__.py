@@ -64,7 +64,8 @@ def _cohort():
     def cohort_run(*args, threads: Optional[int] = None, panel: str = "packed", **inputs):
         values = _modules.bind_arguments(table, args, inputs)
         _modules.check_shapes(table, values, None)
-        return tuple(_modules.call("cohort_run", values, _options(threads, None, panel), 2))
+        panel_array, summary = _modules.call("cohort_run", values, _options(threads, None, panel), 2)
+        return panel_array, summary.reshape(-1)
 
     cohort_run.__doc__ = _modules.docstring(
         table, "*, threads=1, panel='packed'", "panel, summary",

@@ -163,11 +163,12 @@ def _symbols(table, values) -> Dict[str, int]:
     return symbols
 
 
-def _expected_axes(shape_rule: str, symbols: Dict[str, int], slices: int) -> Optional[List[Optional[int]]]:
+def _expected_axes(shape_rule: str, symbols: Dict[str, int], slices: Optional[int]) -> Optional[List[Optional[int]]]:
     """The axes of a rule with several ("nA x nE x (periods)"): a count where the rule fixes it,
-    None where it is free; None when the rule has one axis or a count is unknown."""
+    None where it is free; None when the rule has one axis or a count is unknown or below 1 (the
+    core's checks report those)."""
     rule = shape_rule.split(" (x K")[0] if "(x K" in shape_rule else shape_rule
-    if " x " not in rule:
+    if " x " not in rule or ("(x K" in shape_rule and slices is None):
         return None
     axes: List[Optional[int]] = []
     for token in rule.split(" x "):
@@ -176,7 +177,7 @@ def _expected_axes(shape_rule: str, symbols: Dict[str, int], slices: int) -> Opt
             axes.append(None)
         elif token.isdigit():
             axes.append(int(token))
-        elif token in symbols:
+        elif token in symbols and symbols[token] >= 1:
             axes.append(symbols[token])
         else:
             return None
@@ -185,7 +186,7 @@ def _expected_axes(shape_rule: str, symbols: Dict[str, int], slices: int) -> Opt
     return axes
 
 
-def _check_shape(module: str, row, value, symbols, slices: int):
+def _check_shape(module: str, row, value, symbols, slices: Optional[int]):
     if not isinstance(value, np.ndarray) or value.ndim < 2:
         return
     axes = _expected_axes(row.shape, symbols, slices)
@@ -201,7 +202,7 @@ def _check_shape(module: str, row, value, symbols, slices: int):
         return
     if len(shape) == len(axes) and all(n is None or n == s for n, s in zip(axes, shape)):
         return
-    rule = row.shape.split(" (x K")[0] + (" x K" if "(x K" in row.shape and slices > 1 else "")
+    rule = row.shape.split(" (x K")[0] + (" x K" if "(x K" in row.shape and slices and slices > 1 else "")
     free = iter(t.strip("()") for t in rule.split(" x ") if t.strip().startswith("("))
     expected = "(" + ", ".join(str(n) if n is not None else next(free) for n in axes) + ")"
     raise ContractError(f"{module}:badShape",
@@ -298,8 +299,14 @@ def bind_arguments(table, args, kwargs) -> list:
     return values
 
 
-def _whole(value) -> int:
-    return int(value) if _is_integer_scalar(value) else 1
+def _whole(value) -> Optional[int]:
+    """The number of slices for the shape checks: 1 when not given, a whole number as given, else
+    None (the core reports a value it does not accept)."""
+    if value is None:
+        return 1
+    if _is_integer_scalar(value) or (isinstance(value, (float, np.floating)) and float(value).is_integer()):
+        return int(value) if value >= 1 else None
+    return None
 
 
 def check_shapes(table, values, slices):
