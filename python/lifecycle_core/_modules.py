@@ -313,7 +313,7 @@ def call(name: str, values: Sequence, options: Sequence[Tuple[str, object]], req
         for k in range(lib.lifecycle_result_warning_count(result)):
             identifier = lib.lifecycle_result_warning_identifier(result, k).decode()
             warnings.warn(lib.lifecycle_result_warning_message(result, k).decode(), warning_category(identifier),
-                          stacklevel=4)
+                          stacklevel=3)
         return [_take_output(result, k) for k in range(lib.lifecycle_result_output_count(result))]
     finally:
         lib.lifecycle_result_free(result)
@@ -372,7 +372,7 @@ def _wrapped(text: str, indent: str) -> str:
     return textwrap.fill(text, width=96, initial_indent=indent, subsequent_indent=indent)
 
 
-def docstring(table, python_options: str, outputs_text: str, notes: str) -> str:
+def docstring(table, python_options: str, outputs_text: str, notes: str, defaults: Dict[str, str] = {}) -> str:
     width = max(len(row.name) for row in table.inputs)
     lines = [table.summary, "",
              f"    {outputs_text} = {table.name}({', '.join(r.name for r in table.inputs[:3])}, ..., "
@@ -392,7 +392,8 @@ def docstring(table, python_options: str, outputs_text: str, notes: str) -> str:
         lines.append(_wrapped(row.meaning + ".", " " * 7))
     lines += ["", "Options (keyword only):"]
     for row in table.options:
-        lines.append(f"  {row.name.lower()}=  {row.values}")
+        values = row.values + (f"; here the default is {defaults[row.name]}" if row.name in defaults else "")
+        lines.append(f"  {row.name.lower()}=  {values}")
         lines.append(_wrapped(row.meaning + ".", " " * 7))
     lines += ["", "Errors: ContractError with identifier " + table.name + ":<reason>:"]
     for row in table.errors:
