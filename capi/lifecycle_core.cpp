@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,11 +144,20 @@ DescribedCall describe_call(int n_inputs, const lifecycle_array* inputs, const l
   return call;
 }
 
+// The caller's interrupt flag, which another thread may be writing: read atomically (the C
+// library of a host has no std::atomic_ref to offer, nor does every C++ library yet).
+int read_flag(const int* flag) {
+#if defined(__GNUC__) || defined(__clang__)
+  return __atomic_load_n(flag, __ATOMIC_RELAXED);
+#else
+  return *static_cast<const volatile int*>(flag);  // aligned int reads are atomic on MSVC's targets
+#endif
+}
+
 // The caller's interrupt hook as the computation asks for it, on the calling thread.
 bool interrupt_requested(const void* context) {
   const auto* o = static_cast<const lifecycle_options*>(context);
-  if (o->interrupt_flag != nullptr && std::atomic_ref<int>(*o->interrupt_flag).load(std::memory_order_relaxed) != 0)
-    return true;
+  if (o->interrupt_flag != nullptr && read_flag(o->interrupt_flag) != 0) return true;
   return o->interrupt_callback != nullptr && o->interrupt_callback(o->interrupt_context) != 0;
 }
 
