@@ -2,6 +2,7 @@
 interrupt and warning machinery of a Python program."""
 import ctypes
 import inspect
+import os
 import re
 import textwrap
 import threading
@@ -31,6 +32,9 @@ class ContractError(ValueError):
         super().__init__(message)
         self.identifier = identifier
         self.message = message
+
+    def __reduce__(self):  # so that it crosses process boundaries (multiprocessing, Dask) whole
+        return (type(self), (self.identifier, self.message))
 
 
 class ContractWarning(UserWarning):
@@ -243,6 +247,10 @@ class _Helper:
     to it one at a time."""
 
     def __init__(self):
+        self.reset()
+
+    def reset(self):
+        """A fresh start: also in a child made by fork, which has none of its parent's threads."""
         self._lock = threading.Lock()
         self._work = None
         self._ready = threading.Condition(self._lock)
@@ -268,6 +276,8 @@ class _Helper:
 
 
 _helper = _Helper()
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_helper.reset)
 
 
 def _run(module: bytes, arrays, n_inputs: int, requested: int, options: _native.Options):
