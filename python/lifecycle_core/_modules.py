@@ -103,6 +103,10 @@ def _describe(value, value_class: str) -> _Described:
         return _Described(TEXT, text=value.encode("utf-8"), dims=(1, len(value)))
     array = value if isinstance(value, np.ndarray) else None
     if array is None:
+        if isinstance(value, int) and not isinstance(value, bool) and not _INT32_MIN <= value <= _INT32_MAX:
+            # Beyond int32: no count, and a double only when it is one exactly.
+            exact = value_class != "int32" and abs(value) < 2 ** 1023 and int(float(value)) == value
+            return _Described(DOUBLE, np.array(float(value)), dims=(1, 1)) if exact else _Described(OTHER, dims=(1, 1))
         if _is_integer_scalar(value) or isinstance(value, float):
             array = np.array(value, dtype=np.int64 if _is_integer_scalar(value) else np.float64)
         else:
