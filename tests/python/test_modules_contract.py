@@ -9,11 +9,6 @@ from module_calls import (needs_octave, octave_calls, octave_cohort_inputs, plai
                           simple_cohort_inputs, tiered_inputs)
 
 
-def changed(inputs, **by_name_or_number):
-    """inputs with some replaced, by 1-based number (n4=...) or by name."""
-    return inputs, by_name_or_number
-
-
 def call_python(module, inputs, options):
     """(identifier, message, outputs) of a call through the package."""
     try:
