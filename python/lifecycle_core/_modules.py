@@ -125,7 +125,7 @@ def _describe(value, value_class: str) -> _Described:
         if array.size and np.any(as_double.astype(array.dtype) != array):
             return _Described(OTHER, dims=dims)  # beyond the doubles' whole numbers
         return _Described(DOUBLE, as_double, dims=dims)
-    if kind == "f" and array.dtype == np.float64:
+    if kind == "f" and array.dtype.itemsize == 8:  # float64 in either byte order
         return _Described(DOUBLE, _numeric(array, np.float64), dims=dims)
     return _Described(OTHER, dims=dims)
 
