@@ -17,6 +17,7 @@
 
 #include "interface/call_failure.hpp"
 #include "interface/cohort_binding.hpp"
+#include "interface/cohort_outputs.hpp"
 #include "interface/solver_modules.hpp"
 #include "interface/solver_outputs.hpp"
 #include "kernels/exact_exp.hpp"
@@ -226,7 +227,12 @@ std::optional<ContractBreach> simulate(lifecycle_result& result, const Described
           ? std::vector<std::int64_t>{inputs.n_agents, cohort::n_variables, inputs.n_periods}
           : std::vector<std::int64_t>{cohort::panel_agent_capacity, cohort::n_variables, cohort::panel_period_capacity};
   // Left as it is: the simulation writes all of the packed panel, and the rest is cleared below.
-  result.outputs.push_back(allocate_output(panel_dims, false));
+  try {
+    result.outputs.push_back(allocate_output(panel_dims, false));
+  } catch (const OutOfMemory& e) {
+    if (!cohort_options.packed_panel) return cohort::full_panel_out_of_memory("failed to allocate", e.bytes, inputs);
+    throw;
+  }
   std::array<double, cohort::n_summary_sums> unreturned_summary{};
   std::span<double> summary = unreturned_summary;
   if (output_slots(requested) > 1) {

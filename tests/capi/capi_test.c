@@ -219,9 +219,31 @@ static int check_out_of_memory(void) {
   if (!cohort_inputs(in)) return 1;
   r = lifecycle_call("cohort_run", 117, in, 2, NULL);
   CHECK(strcmp(lifecycle_result_error_identifier(r), "cohort_run:outOfMemory") == 0);
-  CHECK(strcmp(lifecycle_result_error_message(r), "not enough memory: failed to allocate 1404000000 bytes") == 0);
+  CHECK(strcmp(lifecycle_result_error_message(r),
+               "not enough memory: failed to allocate 1404000000 bytes for output 1 at its fixed 65000 x 15 x 180 "
+               "size; 'Panel', 'packed' returns it as N x 15 x T = 5 x 15 x 4 (2400 bytes)") == 0);
   lifecycle_result_free(r);
   return failures == 0 ? 0 : 1;
+}
+
+/* A warning comes with the result: a draw matrix whose size vector contradicts N x (periods) is
+ * read as before and warned about, as the MEX module warns. */
+static void check_warning(void) {
+  lifecycle_array in[117];
+  lifecycle_options options;
+  lifecycle_result* r;
+  static const int64_t transposed[2] = {4, ARRAY_LENGTH / 4};
+  if (!cohort_inputs(in)) return;
+  in[90].ndims = 2; /* input 91, survival_draw */
+  in[90].dims = transposed;
+  memset(&options, 0, sizeof options);
+  options.panel = LIFECYCLE_PANEL_PACKED;
+  r = lifecycle_call("cohort_run", 117, in, 2, &options);
+  CHECK(lifecycle_result_ok(r));
+  CHECK(lifecycle_result_warning_count(r) == 1);
+  CHECK(strcmp(lifecycle_result_warning_identifier(r, 0), "cohort_run:shapeMismatch") == 0);
+  CHECK(strncmp(lifecycle_result_warning_message(r, 0), "input 91 (survival_draw) is 4 x 128", 35) == 0);
+  lifecycle_result_free(r);
 }
 
 static int always(void* context) {
@@ -248,6 +270,7 @@ int main(int argc, char** argv) {
   n = transfer_inputs(in, 1);
   check_solver("period_solve_tiered", in, n, 4);
   check_cohort();
+  check_warning();
 
   /* A breach: the MEX module's identifier and message, no outputs. */
   n = plain_inputs(in);
