@@ -7,15 +7,12 @@
 #include <string>
 
 #include "interface/cohort_binding.hpp"
+#include "interface/cohort_outputs.hpp"
 #include "matlab/mex_gateway.hpp"
 #include "simulator/cohort_run.hpp"
 #include "simulator/panel.hpp"
 
 namespace {
-
-constexpr double full_panel_bytes =
-    static_cast<double>(lifecycle::cohort::panel_agent_capacity * lifecycle::cohort::n_variables *
-                        lifecycle::cohort::panel_period_capacity * static_cast<std::int64_t>(sizeof(double)));
 
 // Whether the host copies an output on return: Octave does, MATLAB hands the array itself back.
 bool host_copies_outputs() {
@@ -33,24 +30,6 @@ bool host_can_hold(std::size_t bytes) {
   const bool held = probe != nullptr;
   std::free(probe);
   return held;
-}
-
-// Out of memory for output 1 at its fixed size, with the remedy: the packed panel is exactly N x 15 x T.
-lifecycle::ContractBreach full_panel_out_of_memory(const char* what, double bytes,
-                                                   const lifecycle::cohort::CohortInputs& in) {
-  using namespace lifecycle::cohort;
-  const auto whole = [](double x) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", x);
-    return std::string(text);
-  };
-  const double packed_bytes = static_cast<double>(in.n_agents) * n_variables * in.n_periods * sizeof(double);
-  return {std::string(module_name) + ":outOfMemory",
-          "not enough memory: " + std::string(what) + " " + whole(bytes) + " bytes for output 1 at its fixed " +
-              std::to_string(panel_agent_capacity) + " x " + std::to_string(n_variables) + " x " +
-              std::to_string(panel_period_capacity) + " size; 'Panel', 'packed' returns it as N x 15 x T = " +
-              std::to_string(in.n_agents) + " x " + std::to_string(n_variables) + " x " +
-              std::to_string(in.n_periods) + " (" + whole(packed_bytes) + " bytes)"};
 }
 
 std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
@@ -77,14 +56,14 @@ std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrh
     try {
       plhs[0] = mex::create_uninitialised_real_double(panel_dims);
     } catch (const OutOfMemory& e) {
-      return full_panel_out_of_memory("failed to allocate", e.bytes, inputs);
+      return cohort::full_panel_out_of_memory("failed to allocate", e.bytes, inputs);
     }
     // Octave hands the caller a copy of the output; without room for it the call would end in the
     // host's own allocation failure, with no word of the remedy.
     if (host_copies_outputs() && !host_can_hold(static_cast<std::size_t>(mxGetNumberOfElements(plhs[0])) * sizeof(double))) {
       mxDestroyArray(plhs[0]);
       plhs[0] = nullptr;
-      return full_panel_out_of_memory("no room for the host's copy of", full_panel_bytes, inputs);
+      return cohort::full_panel_out_of_memory("no room for the host's copy of", cohort::full_panel_bytes, inputs);
     }
   }
   const std::span<double> panel = mex::data_of(plhs[0]);
