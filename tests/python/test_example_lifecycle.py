@@ -175,8 +175,7 @@ def test_parameters_take_overrides_by_name():
 
 
 def test_command_line_writes_the_csv_and_the_figure(tmp_path):
-    env = dict(os.environ)
-    env["PYTHONPATH"] = os.pathsep.join(p for p in [os.path.join(ROOT, "python"), env.get("PYTHONPATH", "")] if p)
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))   # this test's imports
     done = subprocess.run([sys.executable, os.path.join(EXAMPLE_DIR, "lifecycle_demo.py"), "--output-dir",
                            str(tmp_path), "--threads", "2", "--n-agents", "60", "--n-periods", "8",
                            "--retirement-period", "5", "--window", "2", "--late-periods", "2", "--n-asset", "6",
