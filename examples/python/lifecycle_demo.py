@@ -18,7 +18,7 @@ a figure drawn with matplotlib.
 run() returns a dict with the model (m), the policy tables (policy), the panel as an
 (N, 15, T) array (panel), the summary sums (summary), the age profiles (profiles), the run times
 by phase (seconds: solve, of it solver_calls, draws, simulate) and the solver calls and slices
-by kind (calls, slices: plain, screen, tiered). See docs/python_example.md.
+by kind (calls, slices: plain, screen, tiered) and the draws. See docs/python_example.md.
 """
 import argparse
 import dataclasses

@@ -1,6 +1,5 @@
 """Age profiles of the simulated cohort: the table printed, the CSV and the figure."""
 import math
-import os
 
 import numpy as np
 
@@ -124,4 +123,3 @@ def plot_age_profiles(path_csv: str, path_png: str) -> None:
     fig.tight_layout()
     fig.savefig(path_png)
     plt.close(fig)
-    return os.path.exists(path_png)
