@@ -14,7 +14,7 @@ DOUBLE, INT32, TEXT, OTHER = 1, 2, 3, 0
 
 class Array(ctypes.Structure):
     _fields_ = [("element_class", ctypes.c_int), ("count", ctypes.c_int64), ("data", ctypes.c_void_p),
-                ("ndims", ctypes.c_int), ("dims", ctypes.POINTER(ctypes.c_int64))]
+                ("ndims", ctypes.c_int), ("dims", ctypes.c_void_p)]
 
 
 INTERRUPT_CALLBACK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)
