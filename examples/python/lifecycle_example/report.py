@@ -86,14 +86,15 @@ def write_age_profiles(path: str, pr) -> None:
 
 
 def plot_age_profiles(path_csv: str, path_png: str) -> None:
-    """The four panels of the Octave example's figure, drawn with matplotlib from the CSV."""
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+    """The four panels of the Octave example's figure, drawn with matplotlib from the CSV. The
+    figure is drawn by matplotlib's Agg renderer without pyplot, so no display is needed and
+    the pyplot backend of the calling session is left as it is."""
+    from matplotlib.figure import Figure
 
     d = np.genfromtxt(path_csv, delimiter=",", names=True)
     age = d["age"]
-    fig, axes = plt.subplots(2, 2, figsize=(12, 8), dpi=100)
+    fig = Figure(figsize=(12, 8), dpi=100)
+    axes = fig.subplots(2, 2)
     fig.suptitle("Life-cycle example: a simulated cohort")
     panels = [
         ("Alive and status (shares of the living)", (0, 1.05),
@@ -122,4 +123,3 @@ def plot_age_profiles(path_csv: str, path_png: str) -> None:
         ax.legend(fontsize=9, loc="center left" if ylim and "status" in title else "best")
     fig.tight_layout()
     fig.savefig(path_png)
-    plt.close(fig)
