@@ -9,7 +9,6 @@ several repetitions.
 import ctypes
 import time
 
-import numpy as np
 
 import lifecycle_core as lc
 from lifecycle_core import _modules, _native

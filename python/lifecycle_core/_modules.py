@@ -2,6 +2,7 @@
 interrupt and warning machinery of a Python program."""
 import ctypes
 import inspect
+import os
 import re
 import textwrap
 import threading
@@ -31,6 +32,9 @@ class ContractError(ValueError):
         super().__init__(message)
         self.identifier = identifier
         self.message = message
+
+    def __reduce__(self):  # so that it crosses process boundaries (multiprocessing, Dask) whole
+        return (type(self), (self.identifier, self.message))
 
 
 class ContractWarning(UserWarning):
@@ -99,6 +103,10 @@ def _describe(value, value_class: str) -> _Described:
         return _Described(TEXT, text=value.encode("utf-8"), dims=(1, len(value)))
     array = value if isinstance(value, np.ndarray) else None
     if array is None:
+        if isinstance(value, int) and not isinstance(value, bool) and not _INT32_MIN <= value <= _INT32_MAX:
+            # Beyond int32: no count, and a double only when it is one exactly.
+            exact = value_class != "int32" and abs(value) < 2 ** 1023 and int(float(value)) == value
+            return _Described(DOUBLE, np.array(float(value)), dims=(1, 1)) if exact else _Described(OTHER, dims=(1, 1))
         if _is_integer_scalar(value) or isinstance(value, float):
             array = np.array(value, dtype=np.int64 if _is_integer_scalar(value) else np.float64)
         else:
@@ -117,7 +125,7 @@ def _describe(value, value_class: str) -> _Described:
         if array.size and np.any(as_double.astype(array.dtype) != array):
             return _Described(OTHER, dims=dims)  # beyond the doubles' whole numbers
         return _Described(DOUBLE, as_double, dims=dims)
-    if kind == "f" and array.dtype == np.float64:
+    if kind == "f" and array.dtype.itemsize == 8:  # float64 in either byte order
         return _Described(DOUBLE, _numeric(array, np.float64), dims=dims)
     return _Described(OTHER, dims=dims)
 
@@ -243,6 +251,10 @@ class _Helper:
     to it one at a time."""
 
     def __init__(self):
+        self.reset()
+
+    def reset(self):
+        """A fresh start: also in a child made by fork, which has none of its parent's threads."""
         self._lock = threading.Lock()
         self._work = None
         self._ready = threading.Condition(self._lock)
@@ -268,6 +280,8 @@ class _Helper:
 
 
 _helper = _Helper()
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_helper.reset)
 
 
 def _run(module: bytes, arrays, n_inputs: int, requested: int, options: _native.Options):

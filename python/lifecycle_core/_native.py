@@ -59,7 +59,7 @@ def _library_path() -> str:
     if given:
         return given
     here = os.path.dirname(os.path.abspath(__file__))
-    names = {"win32": ["lifecycle_core.dll"], "darwin": ["liblifecycle_core.dylib"]}.get(
+    names = {"win32": ["lifecycle_core.dll", "liblifecycle_core.dll"], "darwin": ["liblifecycle_core.dylib"]}.get(
         sys.platform, ["liblifecycle_core.so"])
     for name in names:
         if os.path.exists(os.path.join(here, name)):
