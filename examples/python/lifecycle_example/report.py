@@ -45,9 +45,9 @@ def _c(fmt: str, value: float) -> str:
     format's field width."""
     if math.isnan(value) or math.isinf(value):
         text = "NaN" if math.isnan(value) else ("Inf" if value > 0 else "-Inf")
-        spec = fmt[1:-1]
-        width = int(spec.lstrip("-").split(".")[0] or 0)
-        return text.ljust(width) if spec.startswith("-") else text.rjust(width)
+        conversion = fmt[1:-1]
+        width = int(conversion.lstrip("-").split(".")[0] or 0)
+        return text.ljust(width) if conversion.startswith("-") else text.rjust(width)
     return fmt % value
 
 
