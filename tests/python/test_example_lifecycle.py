@@ -160,7 +160,7 @@ def test_exact_steps_give_octaves_bits():
     (2 ** 32 + 17, [0, 2 ** 33 + 5, 4294967295], 17, 3),     # seeds and streams taken mod 2^32
 ])
 def test_uniform_draws_equal_octaves(seed, streams, rows, cols):
-    out = run_octave(f"addpath('{ROOT}/examples'); u = uniform_draws({seed}, [{' '.join(map(str, streams))}], "
+    out = run_octave(f"addpath('{ROOT}/examples/lifecycle'); u = uniform_draws({seed}, [{' '.join(map(str, streams))}], "
                      f"{rows}, {cols}); save('-v7', out_file, 'u');")
     assert same_bits(draws.uniform_draws(seed, streams, rows, cols), out["u"].reshape(rows, cols, len(streams)))
 
