@@ -11,9 +11,7 @@
 
 #include "fastest_repetition.hpp"
 #include "interface/solver_modules.hpp"
-#include "solvers/period_solve_plain.hpp"
-#include "solvers/period_solve_screen.hpp"
-#include "solvers/period_solve_tiered.hpp"
+#include "solvers/period_solvers.hpp"
 #include "tests/support/solver_fixtures.hpp"
 
 namespace lifecycle {
@@ -102,7 +100,7 @@ void BM_period_solve_tiered(benchmark::State& state) {
 void BM_period_solve_plain_threads(benchmark::State& state) {
   test_support::ProblemData d = standard();
   test_support::SolutionData out(800);
-  for (auto _ : state) plain::solve_period(out.view(), d.problem, {.threads = state.range(0)});
+  for (auto _ : state) plain::solve_period(out.view(), d.problem, {.team = {.threads = state.range(0)}});
   report(state, utility_evaluations(d.problem, TransferRegions{}, plain::consumption_floor));
 }
 
@@ -141,14 +139,14 @@ struct PeriodBatch {
 // The period's slices in one call, the threads sharing out the whole batch (wall time).
 void BM_period_batch(benchmark::State& state) {
   PeriodBatch b(state.range(0), state.range(0));
-  for (auto _ : state) tiered::solve_periods(b.solutions, b.slices, {.threads = state.range(1)});
+  for (auto _ : state) tiered::solve_periods(b.solutions, b.slices, {.team = {.threads = state.range(1)}});
 }
 
 // As BM_period_batch, with 15 slices to a set of per-slice scalars, as in the demo's transfer
 // periods: the slices of a set share their flow utilities.
 void BM_period_batch_shared_scalars(benchmark::State& state) {
   PeriodBatch b(state.range(0), state.range(0) / 15);
-  for (auto _ : state) tiered::solve_periods(b.solutions, b.slices, {.threads = state.range(1)});
+  for (auto _ : state) tiered::solve_periods(b.solutions, b.slices, {.team = {.threads = state.range(1)}});
 }
 
 // The same slices one call each, each call on the given threads (wall time).
@@ -156,7 +154,7 @@ void BM_period_one_by_one(benchmark::State& state) {
   PeriodBatch b(state.range(0), state.range(0));
   for (auto _ : state)
     for (std::size_t s = 0; s < b.slices.size(); ++s)
-      tiered::solve_period(b.solutions[s], b.slices[s], {.threads = state.range(1)});
+      tiered::solve_period(b.solutions[s], b.slices[s], {.team = {.threads = state.range(1)}});
 }
 
 // K = 140 and 215 slices at 1, 2, 4 and 8 threads, in wall time.

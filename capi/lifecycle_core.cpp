@@ -197,7 +197,7 @@ std::optional<ContractBreach> solve(lifecycle_result& result, const DescribedCal
     }
   }
   const std::vector<PeriodSolution> solutions = slice_solutions(views, slices.size(), blocks);
-  Module::solve_periods(solutions, slices, {.threads = call_options.threads, .stop = stop_request(options)});
+  Module::solve_periods(solutions, slices, {.team = {.threads = call_options.threads, .stop = stop_request(options)}});
   return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "interface/solver_binding.hpp"
 
+#include "interface/solver_modules.hpp"
+
 #include <string>
 #include <utility>
 
@@ -94,5 +96,23 @@ void require_threshold(ArgumentReader& reader, const SolverInput& threshold, std
                                     std::to_string(hi));
   }
 }
+
+#define LIFECYCLE_DEFINE_SOLVER_BINDER                                                                      \
+  std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,   \
+                                            std::vector<Inputs>& slices, CallOptions& options,                \
+                                            std::vector<ContractBreach>* warnings) {                          \
+    return bind_solver_inputs<Traits>(inputs, requested_outputs, slices, options, warnings);                  \
+  }
+
+namespace plain {
+LIFECYCLE_DEFINE_SOLVER_BINDER
+}
+namespace screen {
+LIFECYCLE_DEFINE_SOLVER_BINDER
+}
+namespace tiered {
+LIFECYCLE_DEFINE_SOLVER_BINDER
+}
+#undef LIFECYCLE_DEFINE_SOLVER_BINDER
 
 }  // namespace lifecycle

@@ -1,14 +1,18 @@
 // Binding and contract checks shared by the three period solvers' input lists.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "interface/argument_reader.hpp"
 #include "interface/solver_interface.hpp"
-#include "solvers/period_solver.hpp"
+#include "kernels/working_storage.hpp"
+#include "solvers/period_solvers.hpp"
 
 namespace lifecycle {
 
@@ -70,12 +74,18 @@ std::span<const std::int32_t> read_int32s(ArgumentReader& reader, const SolverIn
 // or after a breach, there is no problem to solve and the result is empty.
 std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputs& at, std::int64_t slices);
 
-// A transfer solver's Inputs for each slice's problem; its own inputs are read into them next.
+// A solver's Inputs for each slice's problem; a transfer solver's own inputs are read into them
+// next.
 template <class Inputs>
-std::vector<Inputs> with_problems(const std::vector<PeriodProblem>& problems) {
-  std::vector<Inputs> slices(problems.size());
-  for (std::size_t k = 0; k < problems.size(); ++k) slices[k].problem = problems[k];
-  return slices;
+std::vector<Inputs> with_problems(std::vector<PeriodProblem> problems) {
+  if constexpr (std::is_same_v<Inputs, PeriodProblem>) {
+    return problems;
+  } else {
+    std::vector<Inputs> slices;
+    size_storage(slices, static_cast<std::int64_t>(problems.size()));
+    for (std::size_t k = 0; k < problems.size(); ++k) slices[k].problem = problems[k];
+    return slices;
+  }
 }
 
 // Gives every slice its value of a per-call scalar: the one shared value, or its own.
@@ -84,6 +94,50 @@ void spread(std::span<const T> values, std::vector<Slice>& slices, Field Slice::
   if (values.empty()) return;  // a breach is recorded
   for (std::size_t k = 0; k < slices.size(); ++k) slices[k].*field = values[values.size() == 1 ? 0 : k];
 }
+
+// A transfer solver's own input and the field of its Inputs it goes to.
+template <class Inputs, class T>
+struct TransferInput {
+  const SolverInput* input;
+  T Inputs::*field;
+};
+
+// What a solver's binder reads beyond the shared problem: its table, its thresholds in ascending
+// order (each one at most the next, the last at most n_choice, all at least 0) and its transfer
+// amounts, each one value for all slices or one per slice.
+template <class Traits>
+struct SolverBinding;
+
+template <>
+struct SolverBinding<plain::Traits> {
+  static constexpr const auto& table = plain::interface_table;
+  static constexpr std::array<TransferInput<plain::Inputs, std::int32_t>, 0> thresholds{};
+  static constexpr std::array<TransferInput<plain::Inputs, double>, 0> amounts{};
+};
+
+template <>
+struct SolverBinding<screen::Traits> {
+  using Inputs = screen::Inputs;
+  static constexpr const auto& table = screen::interface_table;
+  static constexpr std::array thresholds{
+      TransferInput<Inputs, std::int32_t>{&table.input("threshold"), &Inputs::threshold}};
+  static constexpr std::array amounts{
+      TransferInput<Inputs, double>{&table.input("transfer"), &Inputs::transfer},
+      TransferInput<Inputs, double>{&table.input("log_transfer_factor"), &Inputs::log_transfer_factor}};
+};
+
+template <>
+struct SolverBinding<tiered::Traits> {
+  using Inputs = tiered::Inputs;
+  static constexpr const auto& table = tiered::interface_table;
+  static constexpr std::array thresholds{
+      TransferInput<Inputs, std::int32_t>{&table.input("threshold_low"), &Inputs::threshold_low},
+      TransferInput<Inputs, std::int32_t>{&table.input("threshold_high"), &Inputs::threshold_high}};
+  static constexpr std::array amounts{
+      TransferInput<Inputs, double>{&table.input("transfer"), &Inputs::transfer},
+      TransferInput<Inputs, double>{&table.input("band_transfer"), &Inputs::band_transfer},
+      TransferInput<Inputs, double>{&table.input("log_transfer_factor"), &Inputs::log_transfer_factor}};
+};
 
 // True when the call has states to solve, so the region thresholds and the arrays are read.
 inline bool has_states(const PeriodProblem& p) { return p.n_asset >= 1 && p.n_housing >= 1; }
@@ -96,5 +150,37 @@ std::string slice_note(std::size_t k, std::size_t slices);
 void require_threshold(ArgumentReader& reader, const SolverInput& threshold, std::int64_t value, std::int64_t lo,
                        std::string_view lo_name, std::int64_t hi, std::string_view hi_name,
                        const std::string& of_slice = {});
+
+// Binds a call of the solver of Traits: the arity, the 'Slices' option, the shared problem, the
+// solver's thresholds and transfer amounts, and the options.
+template <class Traits>
+std::optional<ContractBreach> bind_solver_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
+                                                 std::vector<typename Traits::Inputs>& slices, CallOptions& options,
+                                                 std::vector<ContractBreach>* warnings) {
+  using Binding = SolverBinding<Traits>;
+  constexpr const auto& table = Binding::table;
+  ArgumentReader reader(table.name, inputs);
+  reader.expect_arity(table.n_inputs, table.n_outputs, requested_outputs);
+  const std::int64_t n_slices = reader.slices_option(table.n_inputs);
+  constexpr ProblemInputs shared = problem_inputs<table>();
+  slices = with_problems<typename Traits::Inputs>(bind_problems(reader, shared, n_slices));
+  const CallExtents per_slice{.slices = n_slices};
+  for (const auto& [input, field] : Binding::thresholds) spread(read_int32s(reader, *input, per_slice), slices, field);
+  for (const auto& [input, field] : Binding::amounts) spread(read_doubles(reader, *input, per_slice), slices, field);
+  // From the last threshold down: each lies in 0 .. the next one, the last in 0 .. n_choice.
+  for (std::size_t k = 0; k < slices.size(); ++k) {
+    const std::string of_slice = slice_note(k, slices.size());
+    std::int64_t hi = Traits::problem(slices[k]).n_choice;
+    std::string_view hi_name = shared.n_choice->name;
+    for (auto t = Binding::thresholds.rbegin(); t != Binding::thresholds.rend(); ++t) {
+      const std::int32_t value = slices[k].*(t->field);
+      require_threshold(reader, *t->input, value, 0, "0", hi, hi_name, of_slice);
+      hi = value;
+      hi_name = t->input->name;
+    }
+  }
+  options = reader.options(table.n_inputs, true);
+  return reader.finish(warnings);
+}
 
 }  // namespace lifecycle

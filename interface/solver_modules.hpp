@@ -10,39 +10,27 @@
 
 #include "interface/argument_reader.hpp"
 #include "interface/solver_interface.hpp"
-#include "solvers/period_solve_plain.hpp"
-#include "solvers/period_solve_screen.hpp"
-#include "solvers/period_solve_tiered.hpp"
+#include "solvers/period_solvers.hpp"
 
-namespace lifecycle::plain {
+namespace lifecycle {
 
-inline constexpr int n_inputs = interface_table.n_inputs;
-inline constexpr int n_outputs = interface_table.n_outputs;
+// Each solver's binder: its table's counts and the binding of a call.
+#define LIFECYCLE_SOLVER_BINDER                                                                        \
+  inline constexpr int n_inputs = interface_table.n_inputs;                                            \
+  inline constexpr int n_outputs = interface_table.n_outputs;                                          \
+  std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs, \
+                                            std::vector<Inputs>& slices, CallOptions& options,          \
+                                            std::vector<ContractBreach>* warnings = nullptr);
 
-std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          std::vector<Inputs>& slices, CallOptions& options,
-                                          std::vector<ContractBreach>* warnings = nullptr);
+namespace plain {
+LIFECYCLE_SOLVER_BINDER
+}
+namespace screen {
+LIFECYCLE_SOLVER_BINDER
+}
+namespace tiered {
+LIFECYCLE_SOLVER_BINDER
+}
+#undef LIFECYCLE_SOLVER_BINDER
 
-}  // namespace lifecycle::plain
-
-namespace lifecycle::screen {
-
-inline constexpr int n_inputs = interface_table.n_inputs;
-inline constexpr int n_outputs = interface_table.n_outputs;
-
-std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          std::vector<Inputs>& slices, CallOptions& options,
-                                          std::vector<ContractBreach>* warnings = nullptr);
-
-}  // namespace lifecycle::screen
-
-namespace lifecycle::tiered {
-
-inline constexpr int n_inputs = interface_table.n_inputs;
-inline constexpr int n_outputs = interface_table.n_outputs;
-
-std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                          std::vector<Inputs>& slices, CallOptions& options,
-                                          std::vector<ContractBreach>* warnings = nullptr);
-
-}  // namespace lifecycle::tiered
+}  // namespace lifecycle

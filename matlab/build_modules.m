@@ -16,7 +16,7 @@ function build_modules(out_dir)
 % bits depend on: C++20, no contraction of a*b + c into fused multiply-adds and no fast-math; the
 % x86-64 forms for wider instruction sets get their instruction set per file and run only after
 % a CPU check. A module is its gateway here (<module>_gateway.cpp), linked with the core folders
-% it uses and, of interface/, the argument reader and its own binders.
+% it uses and, of interface/, the argument reader and its binders.
 %
 % The Octave path is tested by tests/octave/test_build_modules.m. The MATLAB path is written
 % from MATLAB's mex documentation and has not been run: MATLAB is not installed where this
@@ -39,16 +39,15 @@ function build_modules(out_dir)
              compile_folder(host, root, 'interface', {'solver_binding.cpp'}, obj_root)];
   simulator = [compile_folder(host, root, 'simulator', list_sources(root, 'simulator', '*.cpp'), obj_root), ...
                compile_folder(host, root, 'interface', {'cohort_binding.cpp', 'cohort_read_extent.cpp'}, obj_root)];
-  % Each module: its core objects and its own binder.
-  modules = {'period_solve_plain',  solvers,   {'period_solve_plain_binding.cpp'};
-             'period_solve_screen', solvers,   {'period_solve_screen_binding.cpp'};
-             'period_solve_tiered', solvers,   {'period_solve_tiered_binding.cpp'};
-             'cohort_run',          simulator, {}};
+  % Each module: its core objects (the three solvers share theirs, binders included).
+  modules = {'period_solve_plain',  solvers;
+             'period_solve_screen', solvers;
+             'period_solve_tiered', solvers;
+             'cohort_run',          simulator};
   for m = 1:size(modules, 1)
     module = modules{m, 1};
-    binder = compile_folder(host, root, 'interface', modules{m, 3}, obj_root);
     sources = {fullfile(here, [module '_gateway.cpp'])};
-    link_module(host, root, module, sources, [common, modules{m, 2}, binder], out_dir);
+    link_module(host, root, module, sources, [common, modules{m, 2}], out_dir);
     fprintf('build_modules: %s\n', fullfile(out_dir, [module '.' mexext()]));
   end
   copy_help_files(here, out_dir);

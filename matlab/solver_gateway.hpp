@@ -7,21 +7,25 @@
 #include <vector>
 
 #include "interface/solver_binding.hpp"
+#include "interface/solver_modules.hpp"
 #include "interface/solver_outputs.hpp"
 #include "matlab/mex_gateway.hpp"
-#include "solvers/period_solver.hpp"
+#include "solvers/period_solvers.hpp"
 
 namespace lifecycle::mex {
 
-// Module is a traits type naming a solver's n_outputs, Inputs, bind_inputs and solve_periods.
-template <class Module>
+// The gateway of the solver of Traits (plain::Traits, screen::Traits or tiered::Traits) and its
+// binder bind_inputs.
+template <class Traits, auto bind_inputs>
 std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                                              std::vector<ContractBreach>& warnings) {
   const std::vector<ArrayDescriptor> descriptors = describe_inputs(nrhs, prhs);
-  std::vector<typename Module::Inputs> slices;
+  std::vector<typename Traits::Inputs> slices;
   CallOptions options;
-  if (std::optional<ContractBreach> breach = Module::bind_inputs(descriptors, nlhs, slices, options, &warnings))
+  if (std::optional<ContractBreach> breach =
+          bind_inputs(descriptors, nlhs, slices, options, &warnings))
     return breach;
+  constexpr int n_outputs = SolverBinding<Traits>::table.n_outputs;
 
   // Outputs take input 1's dimension vector, whatever its number of dimensions. Input 1 holds
   // options.slices equal blocks, one per slice, and slice k's solution fills the first
@@ -32,7 +36,7 @@ std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs
   const std::span<const mwSize> dims(mxGetDimensions(prhs[0]), mxGetNumberOfDimensions(prhs[0]));
   std::array<std::span<double>, 4> views{};
   std::array<std::vector<double>, 4> scratch;
-  for (int k = 0; k < Module::n_outputs; ++k) {
+  for (int k = 0; k < n_outputs; ++k) {
     if (k < output_slots(nlhs)) {
       plhs[k] = create_real_double(dims);
       views[k] = data_of(plhs[k]);
@@ -43,24 +47,19 @@ std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs
   }
   const std::vector<PeriodSolution> solutions = slice_solutions(views, slices.size(), blocks);
   const HostInterrupt interrupt;
-  Module::solve_periods(solutions, slices, {.threads = options.threads, .stop = interrupt.request()});
+  solve_solver_periods<Traits>(solutions, slices, {.team = {.threads = options.threads, .stop = interrupt.request()}});
   return std::nullopt;
 }
 
 }  // namespace lifecycle::mex
 
 // Defines the exported gateway of the solver in namespace lifecycle::<solver>.
-#define LIFECYCLE_DEFINE_SOLVER_GATEWAY(solver)                                                     \
-  namespace {                                                                                      \
-  struct Module {                                                                                  \
-    static constexpr int n_outputs = lifecycle::solver::n_outputs;                                 \
-    using Inputs = lifecycle::solver::Inputs;                                                      \
-    static constexpr auto bind_inputs = lifecycle::solver::bind_inputs;                            \
-    static constexpr auto solve_periods = lifecycle::solver::solve_periods;                        \
-  };                                                                                               \
+#define LIFECYCLE_DEFINE_SOLVER_GATEWAY(solver)                                                            \
+  namespace {                                                                                             \
   std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], \
                                                 std::vector<lifecycle::ContractBreach>& warnings) {        \
-    return lifecycle::mex::solver_gateway<Module>(nlhs, plhs, nrhs, prhs, warnings);              \
-  }                                                                                                \
-  }                                                                                                \
+    return lifecycle::mex::solver_gateway<lifecycle::solver::Traits, lifecycle::solver::bind_inputs>(nlhs, plhs, nrhs, prhs, \
+                                                                                              warnings); \
+  }                                                                                                       \
+  }                                                                                                       \
   LIFECYCLE_DEFINE_GATEWAY(lifecycle::solver::module_name, body)

@@ -287,8 +287,7 @@ void solve_period_slices(std::span<const PeriodSlice> slices, double consumption
   if (slices.empty() || slices[0].problem.n_housing < 1 || slices[0].problem.n_asset < 1) return;
   const std::int64_t states = slices[0].problem.n_asset * slices[0].problem.n_housing;
   const SliceGroups groups(slices, states);
-  WorkerTeam team({.threads = settings.threads, .stop = settings.stop, .start_thread = settings.start_thread, .cpus = settings.cpus},
-                  groups.claims());
+  WorkerTeam team(settings.team, groups.claims());
   // Each member takes the next unclaimed claim until none is left, so a thread that starts late,
   // is slowed down by other work on the machine or never starts solves fewer of them. A state's
   // outputs depend on that state and its slice alone: the results are the same whichever member

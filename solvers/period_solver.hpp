@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "kernels/exact_pow.hpp"
 #include "threads/worker_team.hpp"
@@ -59,15 +58,12 @@ struct PeriodSolution {
 
 // How a solve runs; no setting changes a bit of the results.
 struct SolverSettings {
-  // Threads the (slice, state) pairs are shared out over: at most the usable CPUs and one per claim
-  // (eight states of up to sixteen slices).
-  std::int64_t threads = 1;
+  // The threads the (slice, state) pairs are shared out over (at most the usable CPUs and one per
+  // claim of eight states of up to sixteen slices), the host's stop request, asked between runs of
+  // states (the solve then throws CallStopped), and how the threads are started.
+  TeamSettings team{};
   // The implementation of the powers in the flow utility; by default the process's active path.
   PowPath pow_path = active_pow_path();
-  // Asked between runs of states: when it answers yes the solve stops and throws CallStopped.
-  StopRequest stop{};
-  ThreadStarter start_thread = start_system_thread;
-  std::int64_t cpus = 0;  // as TeamSettings::cpus
 };
 
 // Solves every state of the problem. Consumption strictly below consumption_floor is infeasible.
@@ -93,19 +89,5 @@ struct PeriodSlice {
 // solve_period_problem on the slice alone.
 void solve_period_slices(std::span<const PeriodSlice> slices, double consumption_floor,
                          const SolverSettings& settings = {});
-
-// Solves a solver's batch, slices[k] into solutions[k]; slice_of(in) gives the PeriodSlice of a
-// solver's inputs (its problem and regions).
-template <class Inputs, class SliceOf>
-void solve_solver_slices(std::span<const PeriodSolution> solutions, std::span<const Inputs> slices, SliceOf slice_of,
-                         double consumption_floor, const SolverSettings& settings) {
-  std::vector<PeriodSlice> batch;
-  batch.reserve(slices.size());
-  for (std::size_t k = 0; k < slices.size(); ++k) {
-    batch.push_back(slice_of(slices[k]));
-    batch.back().solution = solutions[k];
-  }
-  solve_period_slices(batch, consumption_floor, settings);
-}
 
 }  // namespace lifecycle

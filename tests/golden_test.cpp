@@ -12,9 +12,7 @@
 
 #include "interface/solver_modules.hpp"
 #include "kernels/exact_pow.hpp"
-#include "solvers/period_solve_plain.hpp"
-#include "solvers/period_solve_screen.hpp"
-#include "solvers/period_solve_tiered.hpp"
+#include "solvers/period_solvers.hpp"
 #include "tests/support/golden_cases.hpp"
 
 namespace lifecycle {
@@ -34,7 +32,7 @@ std::vector<Hashes> solver_hashes(const std::vector<SolverCase>& cases, std::int
   for (const SolverCase& c : cases) {
     const PeriodProblem& p = c.data.problem;
     const TransferRegions& r = c.regions;
-    const SolverSettings settings{.threads = threads, .cpus = threads};
+    const SolverSettings settings{.team = {.threads = threads, .cpus = threads}};
     const auto record = [&](const char* solver, test_support::SolutionData& s) {
       out.push_back({std::string(solver) + " " + c.name,
                      {hash_of(s.value), hash_of(s.asset_choice), hash_of(s.housing_choice), hash_of(s.decline_flag)}});

@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "interface/solver_modules.hpp"
-#include "solvers/period_solve_plain.hpp"
-#include "solvers/period_solve_screen.hpp"
-#include "solvers/period_solve_tiered.hpp"
+#include "solvers/period_solvers.hpp"
 #include "tests/support/solver_fixtures.hpp"
 #include "tests/support/team_seams.hpp"
 
@@ -285,7 +283,7 @@ TEST(PeriodSolvers, ResultsAreIdenticalForEveryThreadCount) {
     tiered::solve_period(one.view(), in);
     for (std::int64_t threads : {2, 3, 8, 1000}) {
       SolutionData many(p.n_asset * p.n_housing);
-      tiered::solve_period(many.view(), in, {.threads = threads, .cpus = threads});
+      tiered::solve_period(many.view(), in, {.team = {.threads = threads, .cpus = threads}});
       ASSERT_TRUE(test_support::same_solution(one, many)) << threads << " threads, trial " << trial;
     }
   }
@@ -344,7 +342,7 @@ void expect_every_slice_is_its_separate_call(const test_support::SliceBatch& b, 
     for (PowPath path : paths) {
       for (std::int64_t threads : {1, 3, 8}) {
         BatchOutputs batch_out(b);
-        solve_periods(batch_out.views, slices, {.threads = threads, .pow_path = path, .cpus = threads});
+        solve_periods(batch_out.views, slices, {.team = {.threads = threads, .cpus = threads}, .pow_path = path});
         for (std::int64_t k = 0; k < b.slices(); ++k) {
           BatchOutputs alone(b);
           solve_period(alone.views[0], slices[k], {.pow_path = path});
@@ -396,7 +394,7 @@ TEST(PeriodSolvers, ARefusedThreadLeavesItsStatesToTheOthers) {
     SolutionData many(cells);
     for (std::vector<double>* v : {&many.value, &many.asset_choice, &many.housing_choice, &many.decline_flag})
       v->assign(v->size(), std::numeric_limits<double>::quiet_NaN());
-    tiered::solve_period(many.view(), in, {.threads = 4, .start_thread = starter, .cpus = 4});
+    tiered::solve_period(many.view(), in, {.team = {.threads = 4, .start_thread = starter, .cpus = 4}});
     EXPECT_TRUE(test_support::same_solution(one, many));
   }
 }
@@ -407,7 +405,7 @@ TEST(PeriodSolvers, ThreadsBeyondTheUsableCpusAreNotStarted) {
   ProblemData d = test_support::standard_problem(400, 50, 4);
   SolutionData out(d.problem.n_asset * d.problem.n_housing);
   test_support::threads_started = 0;
-  plain::solve_period(out.view(), d.problem, {.threads = 1024, .start_thread = test_support::count_started});
+  plain::solve_period(out.view(), d.problem, {.team = {.threads = 1024, .start_thread = test_support::count_started}});
   EXPECT_LE(test_support::threads_started.load(), usable_cpus() - 1);
 }
 
@@ -425,10 +423,10 @@ TEST(PeriodSolvers, AStopRequestEndsTheSolveAndTheNextSolveIsUnchanged) {
   for (const auto [threads, no_answers] : cases) {
     SolutionData out(cells);
     const test_support::StopAfter host(no_answers);
-    EXPECT_THROW(plain::solve_period(out.view(), d.problem, {.threads = threads, .stop = host.request(), .cpus = threads}),
+    EXPECT_THROW(plain::solve_period(out.view(), d.problem, {.team = {.threads = threads, .stop = host.request(), .cpus = threads}}),
                  CallStopped);
     EXPECT_FALSE(host.asked_elsewhere.load());
-    plain::solve_period(out.view(), d.problem, {.threads = threads});
+    plain::solve_period(out.view(), d.problem, {.team = {.threads = threads}});
     EXPECT_TRUE(test_support::same_solution(expected, out)) << threads << " threads";
   }
 }

@@ -8,9 +8,7 @@
 
 #include "interface/solver_binding.hpp"
 #include "interface/solver_modules.hpp"
-#include "solvers/period_solve_plain.hpp"
-#include "solvers/period_solve_screen.hpp"
-#include "solvers/period_solve_tiered.hpp"
+#include "solvers/period_solvers.hpp"
 #include "tests/support/solver_fixtures.hpp"
 
 namespace lifecycle {

@@ -13,9 +13,8 @@
 #include "interface/solver_modules.hpp"
 #include "kernels/exact_exp.hpp"
 #include "kernels/utility.hpp"
-#include "solvers/period_solve_screen.hpp"
-#include "solvers/period_solve_tiered.hpp"
 #include "solvers/period_solver.hpp"
+#include "solvers/period_solvers.hpp"
 
 namespace lifecycle::test_support {
 
