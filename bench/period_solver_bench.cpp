@@ -28,7 +28,7 @@ double utility_evaluations(const PeriodProblem& p, const TransferRegions& r, dou
         const double move = m == j ? 0.0 : (p.housing_grid[j] - p.housing_grid[m]) - p.moving_cost;
         const double cash = (p.income - p.outlay) + p.gross_return * p.asset_grid[o] + move;
         const double transfer_cash = (p.income + r.transfer) + p.gross_return * p.asset_grid[o] + move;
-        if ((r.shortcut_on_transfer_cash ? transfer_cash : cash) - p.choice_grid[0] < 0) continue;
+        if ((r.affordability_on_transfer_cash ? transfer_cash : cash) - p.choice_grid[0] < 0) continue;
         for (std::int64_t s = 0; s < p.n_choice; ++s) {
           const double g = p.choice_grid[s];
           if (s < r.lower_end) {
@@ -73,7 +73,7 @@ void BM_period_solve_screen(benchmark::State& state) {
   test_support::ProblemData d = standard();
   test_support::SolutionData out(800);
   const TransferRegions regions{
-      .lower_end = 200, .band_end = 200, .transfer = 2.0, .log_transfer_factor = -0.1, .shortcut_on_transfer_cash = true};
+      .lower_end = 200, .band_end = 200, .transfer = 2.0, .log_transfer_factor = -0.1, .affordability_on_transfer_cash = true};
   const screen::Inputs in = test_support::screen_inputs(d.problem, regions);
   for (auto _ : state) screen::solve_period(out.view(), in, {.pow_path = path});
   report(state, utility_evaluations(d.problem, regions, screen::consumption_floor));
@@ -89,7 +89,7 @@ void BM_period_solve_tiered(benchmark::State& state) {
                                 .transfer = 2.0,
                                 .band_transfer = 1.0,
                                 .log_transfer_factor = -0.1,
-                                .shortcut_on_transfer_cash = true};
+                                .affordability_on_transfer_cash = true};
   const tiered::Inputs in = test_support::tiered_inputs(d.problem, regions);
   for (auto _ : state) tiered::solve_period(out.view(), in, {.pow_path = path});
   report(state, utility_evaluations(d.problem, regions, tiered::consumption_floor));

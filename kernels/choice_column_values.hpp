@@ -22,13 +22,17 @@ struct ColumnConstants {
   std::int64_t n_choice = 0;
   // Points [0, lower_end) offer the transfer option against the no-transfer option, points
   // [lower_end, band_end) have the no-transfer cash plus band_transfer, the points from band_end
-  // on the no-transfer cash.
+  // on the no-transfer cash (docs/period_solve_tiered.md, "The three regions").
   std::int64_t lower_end = 0;
   std::int64_t band_end = 0;
   double band_transfer = 0.0;
-  bool shortcut_on_transfer_cash = false;  // the column shortcut tests the transfer cash
-  double consumption_floor = 0.0;          // consumption strictly below it is infeasible
-  double floor_utility = 0.0;              // value of every infeasible choice
+  // The column affordability test looks at the transfer cash (docs/period_solve_screen.md, "The
+  // column affordability test").
+  bool affordability_on_transfer_cash = false;
+  // Consumption strictly below the floor is infeasible, and every infeasible choice is worth the
+  // floor utility (docs/period_solve_plain.md, "Feasibility, the consumption floor and the floor utility").
+  double consumption_floor = 0.0;
+  double floor_utility = 0.0;
   // Flow utility ((c k f)^a H s)^e / e, H the housing term of the current housing state.
   double consumption_scale = 0.0;  // k
   double transfer_factor = 0.0;    // f of the transfer option; 1 for the no-transfer option
@@ -47,8 +51,8 @@ struct ColumnCash {
 // The flow utilities of one column: everything in its choice values but the continuation, so
 // that slices with the same constants and cash share them. Point S of a region's feasible run is
 // worth (utility[S] + lower[S]) + weighted_difference[S], and the points of the region from
-// feasible_end on the floor utility. The column shortcut sets every feasible_end to its region's
-// first point.
+// feasible_end on the floor utility. A column that fails the column affordability test has every
+// feasible_end at its region's first point (docs/period_solve_plain.md, "The column affordability test").
 struct ColumnUtilities {
   double* utility = nullptr;  // n_choice; at a lower-region point, of the option taken
   double* decline = nullptr;  // lower_end; 1.0 where the no-transfer option of a lower-region point is taken
@@ -68,7 +72,8 @@ struct ChoiceColumn {
 // Per choice point, over the columns folded so far: the first maximum (a later column must be
 // strictly greater, so a NaN never replaces the best, and a NaN in the first column stays), the
 // housing value of its column and its decline flag (1.0 where the no-transfer option of a
-// lower-region point beat its transfer option).
+// lower-region point beat its transfer option) (docs/period_solve_plain.md, "The maximisation
+// order: the first maximum wins"; docs/period_solve_screen.md, "The decline flag").
 struct ChoiceMaxima {
   double* value = nullptr;
   double* housing_choice = nullptr;
@@ -129,12 +134,12 @@ class ColumnUtilityRun {
   ColumnUtilityRun(const ColumnConstants& constants, const ColumnCash& cash, ColumnUtilities& work)
       : constants_(constants), c_(cash), out_(work) {}
 
-  // The column shortcut, then the lower region, the band and the rest: in each the feasible run
-  // up to the first infeasible point is valued.
+  // The column affordability test, then the lower region, the band and the rest: in each the
+  // feasible run up to the first infeasible point is valued.
   template <class Sink>
   void run(Sink& sink) const {
-    const double shortcut_cash = constants_.shortcut_on_transfer_cash ? c_.transfer_cash : c_.cash;
-    if (shortcut_cash - constants_.choice_grid[0] < 0) {
+    const double affordability_cash = constants_.affordability_on_transfer_cash ? c_.transfer_cash : c_.cash;
+    if (affordability_cash - constants_.choice_grid[0] < 0) {
       for (int region = lower_region; region <= rest; ++region)
         sink.feasible_end(region, region_begin(constants_, region));
       return;
@@ -156,7 +161,8 @@ class ColumnUtilityRun {
   }
   Mask below_floor(Real consumption) const { return S::less(consumption, S::splat(constants_.consumption_floor)); }
 
-  // The first point of [begin, end) whose consumption at `cash` is below the floor, else end.
+  // The first point of [begin, end) whose consumption at `cash` is below the floor, else end
+  // (docs/period_solve_plain.md, "Feasibility, the consumption floor and the floor utility").
   std::int64_t feasible_end(double cash, std::int64_t begin, std::int64_t end) const {
     for (std::int64_t s = begin; s < end; s += S::width) {
       const int count = lanes_from<S>(s, end);
@@ -179,7 +185,8 @@ class ColumnUtilityRun {
   }
 
   // Points [0, stop) of the lower region, where the transfer option is feasible: the no-transfer
-  // option is taken (and the decline flag set) where it is feasible too and strictly better.
+  // option is taken (and the decline flag set) where it is feasible too and strictly better
+  // (docs/period_solve_screen.md, "The two regions").
   template <class Sink>
   void value_lower_region(std::int64_t stop, Sink& sink) const {
     utility_run(

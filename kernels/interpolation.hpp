@@ -84,7 +84,8 @@ inline std::int64_t locate_bracket(std::span<const double> grid, double x, GridS
 
 // Position (0-based) of the lower node of the interval used for x: the located interval, the
 // first one below the grid and the last one at or above its last point. The point itself is not
-// clamped, so outside the grid the interpolations extrapolate along the edge interval.
+// clamped, so outside the grid the interpolations extrapolate along the edge interval
+// (docs/cohort_run.md, "Choices and the fall-backs").
 inline std::int64_t bracket_lower(std::span<const double> grid, double x, GridSearch search = GridSearch::block_count) {
   const auto n = static_cast<std::int64_t>(grid.size());
   const std::int64_t k = locate_bracket(grid, x, search);

@@ -11,7 +11,8 @@ namespace lifecycle {
 
 // The housing part of the Cobb-Douglas aggregate, (h + d)^(1 - a). It depends only on the house
 // held during the period, so a solver evaluates it once per current housing state. Its powers,
-// like flow_utility's, are exact_pow's on every pow path: the same bits on every platform.
+// like flow_utility's, are exact_pow's on every pow path: the same bits on every platform
+// (docs/period_solve_plain.md, "Flow utility and the value of a choice").
 inline double housing_term(double housing, double housing_shift, double alpha) {
   return exact_pow(housing + housing_shift, 1.0 - alpha);
 }
@@ -19,7 +20,8 @@ inline double housing_term(double housing, double housing_shift, double alpha) {
 // Household flow utility: CRRA with exponent e over a Cobb-Douglas aggregate of consumption c
 // (scaled by k and f) and housing h (shifted by d), times the utility scale s:
 // u = ((c k f)^a (h + d)^(1 - a) s)^e / e, each product formed left to right. The period solvers
-// evaluate the same expression by choice column (ColumnFold), with the housing term hoisted.
+// evaluate the same expression by choice column (ColumnFold), with the housing term hoisted
+// (docs/period_solve_plain.md, "Flow utility and the value of a choice").
 inline double flow_utility(double c, double h, double s, double e, double k, double a, double d, double f) {
   return exact_pow(exact_pow(c * k * f, a) * housing_term(h, d, a) * s, e) / e;
 }
@@ -31,7 +33,8 @@ struct IndexedMaximum {
 
 // Maximum of v (at least one element) and the position of its first occurrence. The scan is
 // strictly upward with '>', so ties keep the earlier element and a NaN never replaces the running
-// best (a NaN first element stays the result).
+// best (a NaN first element stays the result) (docs/period_solve_plain.md, "The maximisation order:
+// the first maximum wins").
 inline IndexedMaximum max_with_index(std::span<const double> v) {
   IndexedMaximum best{v[0], 0};
   for (std::size_t i = 1; i < v.size(); ++i) {

@@ -38,7 +38,7 @@ UtilityKey utility_key(const PeriodSlice& slice) {
   return {bits(p.income), bits(p.gross_return), bits(p.sigma), bits(p.log_consumption_scale), bits(p.outlay),
           bits(p.utility_scale), bits(p.alpha), bits(p.housing_shift), bits(p.moving_cost),
           static_cast<std::uint64_t>(r.lower_end), static_cast<std::uint64_t>(r.band_end), bits(r.transfer),
-          bits(r.band_transfer), bits(r.log_transfer_factor), r.shortcut_on_transfer_cash ? 1u : 0u,
+          bits(r.band_transfer), bits(r.log_transfer_factor), r.affordability_on_transfer_cash ? 1u : 0u,
           address(p.asset_grid), address(p.choice_grid), address(p.housing_grid)};
 }
 
@@ -137,7 +137,10 @@ class PeriodStep {
     for (std::size_t b = 0; b < run_.size(); ++b) set_continuation(b, slices_[run_[b]].problem);
   }
 
-  // Solves the states of the run's slices with flat index o + j * n_asset = first, ..., end - 1.
+  // Solves the states of the run's slices with flat index o + j * n_asset = first, ..., end - 1:
+  // the first maximum over choice points, reported as grid values (docs/period_solve_plain.md, "The
+  // maximisation order: the first maximum wins"; docs/period_solve_plain.md, "Outputs are grid
+  // values, not indices").
   void solve_states(std::int64_t first, std::int64_t end) {
     const PeriodProblem& p = slices_[run_[0]].problem;
     for (std::int64_t state = first; state < end; ++state) {
@@ -162,7 +165,8 @@ class PeriodStep {
   }
 
  private:
-  // The constants of a group, from one of its slices.
+  // The constants of a group, from one of its slices: the floor utility at the first housing
+  // value (docs/period_solve_plain.md, "Feasibility, the consumption floor and the floor utility").
   void set_group(std::int64_t group, const PeriodSlice& slice) {
     group_ = group;
     const PeriodProblem& p = slice.problem;
@@ -174,7 +178,7 @@ class PeriodStep {
                   .lower_end = r.lower_end,
                   .band_end = r.band_end,
                   .band_transfer = r.band_transfer,
-                  .shortcut_on_transfer_cash = r.shortcut_on_transfer_cash,
+                  .affordability_on_transfer_cash = r.affordability_on_transfer_cash,
                   .consumption_floor = consumption_floor_,
                   .floor_utility = flow_utility(consumption_floor_, p.housing_grid[0], p.utility_scale, exponent,
                                                 consumption_scale, p.alpha, p.housing_shift, 1.0),
@@ -192,7 +196,7 @@ class PeriodStep {
   // Continuation term of choice point S in next housing state m of the run's slice b, at
   // S + m * stride_ of its block, split as the lower node's value and the weighted difference to
   // the upper node; a choice's value is (u + lower) + weighted_difference, the written order of
-  // the sum.
+  // the sum (docs/period_solve_plain.md, "Flow utility and the value of a choice").
   void set_continuation(std::size_t b, const PeriodProblem& p) {
     double* lower = lower_.data() + static_cast<std::int64_t>(b) * stride_ * n_housing_;
     double* weighted_difference = weighted_difference_.data() + static_cast<std::int64_t>(b) * stride_ * n_housing_;
@@ -206,7 +210,9 @@ class PeriodStep {
     }
   }
 
-  // The cash of state (o, j) in the column of next housing state m.
+  // The cash of state (o, j) in the column of next housing state m (docs/period_solve_plain.md,
+  // "The budget of a choice point"; docs/period_solve_screen.md, "Two budgets: with and without
+  // the transfer").
   ColumnCash column_cash(std::int64_t o, std::int64_t j, std::int64_t m) const {
     const PeriodProblem& p = slices_[run_[0]].problem;
     const double returns = p.gross_return * p.asset_grid[o];
@@ -292,7 +298,7 @@ void solve_period_slices(std::span<const PeriodSlice> slices, double consumption
   // is slowed down by other work on the machine or never starts solves fewer of them. A state's
   // outputs depend on that state and its slice alone: the results are the same whichever member
   // solves it, and with whichever slices of its group. Each member allocates its step itself, so
-  // there is one per thread that runs.
+  // there is one per thread that runs (docs/period_solve_plain.md, "Threads: `'Threads', n`").
   std::atomic<std::int64_t> next_claim{0};
   team.run([&](std::int64_t member) {
     PeriodStep step(slices, groups.run_length(), consumption_floor, settings.pow_path);

@@ -1,7 +1,8 @@
 // The one-period Bellman step shared by the three period solvers. For every current state (asset
 // node o, current housing j) it values every (next housing m, choice point S) pair, keeps the best
 // and reports the value and the choices. The solvers differ only in how the choice grid is split
-// between a transfer option, a middle band and the plain no-transfer option (TransferRegions).
+// between a transfer option, a middle band and the plain no-transfer option (TransferRegions)
+// (docs/period_solve_plain.md, "The model").
 #pragma once
 
 #include <cstdint>
@@ -36,15 +37,17 @@ struct PeriodProblem {
 
 // How the choice grid is cut. Points [0, lower_end) offer the transfer option against the
 // no-transfer option; points [lower_end, band_end) have the no-transfer cash plus band_transfer;
-// points from band_end on have the no-transfer cash only. Requires lower_end <= band_end.
+// points from band_end on have the no-transfer cash only. Requires lower_end <= band_end
+// (docs/period_solve_tiered.md, "The three regions").
 struct TransferRegions {
   std::int64_t lower_end = 0;
   std::int64_t band_end = 0;
   double transfer = 0.0;
   double band_transfer = 0.0;
   double log_transfer_factor = 0.0;
-  // The column shortcut tests the transfer cash (transfer solvers) instead of the no-transfer cash.
-  bool shortcut_on_transfer_cash = false;
+  // The column affordability test looks at the transfer cash (transfer solvers) instead of the
+  // no-transfer cash (docs/period_solve_screen.md, "The column affordability test").
+  bool affordability_on_transfer_cash = false;
 };
 
 // Output views, n_asset * n_housing elements each at offset o + j * n_asset. decline_flag may be
@@ -82,11 +85,12 @@ struct PeriodSlice {
 };
 
 // Solves every state of every slice; the threads share out the (slice, state) pairs of the whole
-// batch. Every slice has the counts n_asset, n_choice and n_housing of the first. Slices whose
-// per-slice scalars and regions are bitwise equal and which view the same grids have the same
-// flow utilities: they are computed once per state for up to sixteen such slices, and each slice
-// folds them with its own continuation. Each slice's solution is bit for bit that of
-// solve_period_problem on the slice alone.
+// batch (docs/period_solve_plain.md, "A whole period in one call: `'Slices', K`"). Every slice has
+// the counts n_asset, n_choice and n_housing of the first. Slices whose per-slice scalars and
+// regions are bitwise equal and which view the same grids have the same flow utilities: they are
+// computed once per state for up to sixteen such slices, and each slice folds them with its own
+// continuation. Each slice's solution is bit for bit that of solve_period_problem on the slice
+// alone.
 void solve_period_slices(std::span<const PeriodSlice> slices, double consumption_floor,
                          const SolverSettings& settings = {});
 

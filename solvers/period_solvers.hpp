@@ -1,7 +1,7 @@
 // The three period solvers: one backward-induction step (period_solver.hpp) under three transfer
 // rules. A solver is its traits: the inputs it takes beyond the shared problem, its consumption
 // floor and the TransferRegions its inputs cut the choice grid into.
-//   plain  — no transfer (docs/period_solve_plain.md)
+//   plain  — no transfer (docs/period_solve_plain.md, "The model")
 //   screen — the transfer option at the choice points up to one threshold
 //            (docs/period_solve_screen.md, "The two regions")
 //   tiered — a lower region with the transfer option, a middle band with a fixed extra amount and
@@ -50,7 +50,7 @@ struct Traits {
             .transfer = in.transfer,
             .band_transfer = 0.0,
             .log_transfer_factor = in.log_transfer_factor,
-            .shortcut_on_transfer_cash = true};
+            .affordability_on_transfer_cash = true};
   }
 };
 }  // namespace screen
@@ -76,7 +76,7 @@ struct Traits {
             .transfer = in.transfer,
             .band_transfer = in.band_transfer,
             .log_transfer_factor = in.log_transfer_factor,
-            .shortcut_on_transfer_cash = true};
+            .affordability_on_transfer_cash = true};
   }
 };
 }  // namespace tiered

@@ -177,7 +177,7 @@ TEST(PeriodSolvers, FeasibilityIsStrictAndUsesEachSolversFloor) {
 TEST(PeriodSolvers, AnInfeasibleNoTransferOptionIsNeverTaken) {
   ProblemData d = single_point(1e-45);
   const SolutionData out = solve_screen(d.problem, {.lower_end = 1, .band_end = 1, .transfer = 1.0,
-                                                    .log_transfer_factor = -200.0, .shortcut_on_transfer_cash = true});
+                                                    .log_transfer_factor = -200.0, .affordability_on_transfer_cash = true});
   EXPECT_EQ(out.decline_flag[0], 0.0);
   EXPECT_GT(out.value[0], 50.0);
 }
@@ -205,7 +205,7 @@ TEST(PeriodSolvers, AnAllInfeasibleStateTakesTheFirstChoicesAndTheFloorUtility) 
   ProblemData d = test_support::standard_problem(4, 6, 3);
   d.problem.income = -1000.0;
   const SolutionData out = solve_tiered(d.problem, {.lower_end = 2, .band_end = 4, .transfer = 1.0,
-                                                    .band_transfer = 1.0, .shortcut_on_transfer_cash = true});
+                                                    .band_transfer = 1.0, .affordability_on_transfer_cash = true});
   const double floor_utility = flow_utility(tiered::consumption_floor, d.housing_grid[0], d.problem.utility_scale,
                                             1.0 - d.problem.sigma, std::exp(d.problem.log_consumption_scale),
                                             d.problem.alpha, d.problem.housing_shift, 1.0);
@@ -236,7 +236,7 @@ TEST(PeriodSolvers, DeclineFlagMarksAStrictlyBetterNoTransferOptionAtTheOptimum)
   for (const Case& c : cases) {
     const SolutionData out = solve_screen(
         d.problem, {.lower_end = c.threshold, .band_end = c.threshold, .transfer = c.transfer,
-                    .log_transfer_factor = c.log_factor, .shortcut_on_transfer_cash = true});
+                    .log_transfer_factor = c.log_factor, .affordability_on_transfer_cash = true});
     for (double flag : out.decline_flag) EXPECT_EQ(flag, c.flag) << c.what;
   }
 }

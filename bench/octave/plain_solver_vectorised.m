@@ -18,7 +18,7 @@ function [value, asset_choice, housing_choice] = plain_solver_vectorised(continu
     move(j) = 0;
     cash = ((income - outlay) + gross_return .* asset_grid(1:nA)) + move;  % nA x nH
     c = cash - g;                                                    % nA x nH x nC
-    % Feasible: the column is not cut by the shortcut and no earlier point was infeasible.
+    % Feasible: the column passes the column affordability test and no earlier point was infeasible.
     feasible = cumprod(c >= floor_c, 3) & (cash - choice_grid(1) >= 0);
     v = (utility(c, housing_grid(j)) + reshape(lower, 1, nH, nC)) + reshape(weighted, 1, nH, nC);
     v(~feasible) = floor_utility;

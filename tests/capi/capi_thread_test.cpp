@@ -35,7 +35,7 @@ std::vector<std::vector<double>> outputs_of(const capi_test::ModuleCall& c, std:
 TEST(CApiThreads, ConcurrentCallsGiveTheBitsOfACallAlone) {
   const test_support::ProblemData problem = test_support::standard_problem(30, 120, 3);
   const TransferRegions regions{.lower_end = 20, .band_end = 50, .transfer = 2.0, .band_transfer = 1.0,
-                                .log_transfer_factor = -0.1, .shortcut_on_transfer_cash = true};
+                                .log_transfer_factor = -0.1, .affordability_on_transfer_cash = true};
   const test_support::CohortCall cohort =
       test_support::synthetic_cohort({.N = 200, .T = 12, .L = 8, .q = 2, .W = 3, .S = 2, .nL = 3, .nA = 4, .nE = 3,
                                       .nH = 2},

@@ -63,7 +63,7 @@ inline std::vector<SolverCase> standard_case() {
   std::vector<SolverCase> cases;
   cases.push_back({"standard", standard_problem(100, 1000, 8),
                    {.lower_end = 200, .band_end = 400, .transfer = 2.0, .band_transfer = 1.0,
-                    .log_transfer_factor = -0.1, .shortcut_on_transfer_cash = true}});
+                    .log_transfer_factor = -0.1, .affordability_on_transfer_cash = true}});
   return cases;
 }
 
@@ -91,10 +91,10 @@ inline std::vector<SolverCase> small_cases() {
     cases.push_back({size.name, std::move(d),
                      {.lower_end = low, .band_end = high, .transfer = draw.between(-1.0, 4.0),
                       .band_transfer = draw.between(-1.0, 2.0), .log_transfer_factor = draw.between(-0.5, 0.2),
-                      .shortcut_on_transfer_cash = true}});
+                      .affordability_on_transfer_cash = true}});
   }
   const TransferRegions regions{.lower_end = 10, .band_end = 20, .transfer = 1.5, .band_transfer = 0.5,
-                                .log_transfer_factor = -0.2, .shortcut_on_transfer_cash = true};
+                                .log_transfer_factor = -0.2, .affordability_on_transfer_cash = true};
   cases.push_back({"exponent 0", standard_problem(9, 31, 2), regions});
   cases.back().data.problem.sigma = 1.0;
   cases.push_back({"overflowing powers", standard_problem(9, 31, 2), regions});

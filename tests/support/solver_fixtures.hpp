@@ -77,7 +77,7 @@ inline ProblemData standard_problem(std::int64_t n_asset, std::int64_t n_choice,
   return d;
 }
 
-// A small random problem that exercises every branch: columns cut by the shortcut, scans that
+// A small random problem that exercises every branch: columns given up by the column affordability test, scans that
 // stop inside each region, negative transfers and bands, equal housing values and grid ties.
 // Up to max_choice choice points.
 inline ProblemData random_problem(std::mt19937_64& rng, int max_choice = 24) {
@@ -124,7 +124,7 @@ inline TransferRegions random_regions(std::mt19937_64& rng, std::int64_t n_choic
                          .transfer = -3.0 + 8.0 * unit(rng),
                          .band_transfer = band ? -2.0 + 5.0 * unit(rng) : 0.0,
                          .log_transfer_factor = -1.0 + 1.5 * unit(rng),
-                         .shortcut_on_transfer_cash = true};
+                         .affordability_on_transfer_cash = true};
 }
 
 // The transfer solvers' inputs for a problem and the regions they cut the choice grid into.
@@ -233,7 +233,7 @@ struct SolutionData {
   PeriodSolution view() { return {value, asset_choice, housing_choice, decline_flag}; }
 };
 
-// Values every choice point of every state on its own: the column shortcut, then the rule of the
+// Values every choice point of every state on its own: the column affordability test, then the rule of the
 // point's region with the point's own feasibility test, no early exit and no hoisting; then the
 // two first-maximum scans over an explicit matrix.
 inline void reference_solve(const PeriodProblem& p, const TransferRegions& r, double floor, SolutionData& out) {
@@ -259,12 +259,12 @@ inline void reference_solve(const PeriodProblem& p, const TransferRegions& r, do
           cash = cash + move;
           transfer_cash = transfer_cash + move;
         }
-        const double shortcut = r.shortcut_on_transfer_cash ? transfer_cash : cash;
+        const double affordability_cash = r.affordability_on_transfer_cash ? transfer_cash : cash;
         for (std::int64_t s = 0; s < nc; ++s) {
           double& cell = v[s + m * nc];
           dflag[s + m * nc] = 0.0;
           cell = floor_utility;
-          if (shortcut - p.choice_grid[0] < 0) continue;
+          if (affordability_cash - p.choice_grid[0] < 0) continue;
           const std::int64_t i = p.bracket_index[s] - 1;
           const double* col = p.continuation.data() + m * p.n_asset;
           const double lower = col[i];
