@@ -1,12 +1,32 @@
 #include "interface/argument_reader.hpp"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace lifecycle {
 
 std::string ArgumentReader::label(int number, std::string_view name) {
   return "input " + std::to_string(number) + " (" + std::string(name) + ")";
+}
+
+std::string ArgumentReader::size_text(std::span<const std::int64_t> dims) {
+  std::string text;
+  for (const std::int64_t d : dims) text += (text.empty() ? "" : " x ") + std::to_string(d);
+  return text;
+}
+
+std::string ArgumentReader::value_text(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end);
+}
+
+std::span<const std::int64_t> ArgumentReader::dims(int number) const {
+  if (number < 1 || number > static_cast<int>(inputs_.size())) return {};
+  return inputs_[number - 1].dims;
 }
 
 void ArgumentReader::fail(std::string_view reason, std::string message) {
@@ -30,6 +50,10 @@ bool ArgumentReader::require(bool condition, std::string_view reason, std::strin
 void ArgumentReader::expect_arity(std::int64_t n_inputs, std::int64_t max_outputs,
                                   std::int64_t requested_outputs) {
   const auto given = static_cast<std::int64_t>(inputs_.size());
+  if (given > n_inputs && (given - n_inputs) % 2 == 1 && inputs_.back().element == ElementClass::text) {
+    fail("nrhs", "'" + inputs_.back().text + "' (input " + std::to_string(given) + ") needs a value: inputs after the " +
+                     std::to_string(n_inputs) + " of the table are name-value pairs");
+  }
   require(given >= n_inputs && (given - n_inputs) % 2 == 0, "nrhs",
           "the call takes " + std::to_string(n_inputs) + " inputs, optionally followed by name-value pairs; " +
               std::to_string(given) + (given == 1 ? " was given" : " were given"));
@@ -170,7 +194,10 @@ std::span<const T> ArgumentReader::values_per_slice(int number, std::string_view
   const ArrayDescriptor* d = input(number, name, element, slices == 1 ? scalar_what : array_what);
   if (!d) return {};
   if (slices == 1 && d->count != 1) {
-    fail("notScalar", label(number, name) + " must be " + scalar_what);
+    const std::string k = std::to_string(d->count);
+    fail("notScalar", label(number, name) + " must be " + scalar_what +
+                          (d->count > 1 ? "; it has " + k + " values: give 'Slices', " + k + " to solve " + k + " slices"
+                                        : std::string()));
     return {};
   }
   if (d->count != 1 && d->count != slices) {

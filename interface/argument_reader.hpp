@@ -65,7 +65,7 @@ class ArgumentReader {
       : module_(module), inputs_(inputs) {}
 
   // Checks the number of inputs (the table's inputs, then name-value pairs) and of requested
-  // outputs.
+  // outputs. An option name left without its value is reported as such: "'Threads' needs a value".
   void expect_arity(std::int64_t n_inputs, std::int64_t max_outputs, std::int64_t requested_outputs);
 
   // Reads the name-value pairs that follow the first n_inputs inputs. Names are matched without
@@ -86,7 +86,8 @@ class ArgumentReader {
   std::span<const std::int32_t> int32s(int number, std::string_view name, std::int64_t min_count);
 
   // A per-call scalar of a batch of `slices` slices: 1 value shared by every slice or one value
-  // per slice. With one slice it is read as a scalar, with the scalar's checks.
+  // per slice. With one slice it is read as a scalar, with the scalar's checks; a vector of values
+  // there is told that option 'Slices' solves one slice per value.
   std::span<const double> doubles_per_slice(int number, std::string_view name, std::int64_t slices);
   std::span<const std::int32_t> int32s_per_slice(int number, std::string_view name, std::int64_t slices);
 
@@ -110,6 +111,10 @@ class ArgumentReader {
   // A grid that must be ascending (equal neighbours allowed; a NaN is not ascending).
   void require_ascending(int number, std::string_view name, std::span<const double> grid);
 
+  // The host's size vector of input `number`; empty when the host gives none or there is no such
+  // input.
+  std::span<const std::int64_t> dims(int number) const;
+
   bool ok() const { return !breach_; }
   const std::optional<ContractBreach>& breach() const { return breach_; }
   const std::vector<ContractBreach>& warnings() const { return warnings_; }
@@ -118,6 +123,10 @@ class ArgumentReader {
 
   // "input 4 (n_asset)"
   static std::string label(int number, std::string_view name);
+  // "5 x 2"
+  static std::string size_text(std::span<const std::int64_t> dims);
+  // A value as a message shows it: shortest round-trip form, "NaN", "Inf", "-Inf".
+  static std::string value_text(double value);
 
  private:
   const ArrayDescriptor* input(int number, std::string_view name, ElementClass expected, const char* what);

@@ -2,6 +2,8 @@
 
 #include "interface/solver_modules.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -22,6 +24,80 @@ std::span<const std::int32_t> read_int32s(ArgumentReader& reader, const SolverIn
   if (input.rule == SolverRule::slice_threshold)
     return reader.int32s_per_slice(input.number, input.name, extents.slices);
   return reader.int32s(input.number, input.name, demanded_length(input.rule, extents));
+}
+
+namespace {
+
+bool is_vector(std::span<const std::int64_t> dims) {
+  return std::count_if(dims.begin(), dims.end(), [](std::int64_t d) { return d != 1; }) <= 1;
+}
+
+std::int64_t elements(std::span<const std::int64_t> dims) {
+  std::int64_t n = 1;
+  for (const std::int64_t d : dims) n *= d;
+  return n;
+}
+
+// Input 1 is read with leading dimension n_asset, slice k from the k-th of K equal blocks: a size
+// vector whose first dimension is neither n_asset (with blocks of whole columns) nor, with K
+// slices, one block (a column per slice) lays the values out otherwise, unless it is a vector.
+void check_continuation_shape(ArgumentReader& reader, const SolverInput& input, const CallExtents& e) {
+  const std::span<const std::int64_t> dims = reader.dims(input.number);
+  if (dims.empty() || is_vector(dims)) return;
+  const std::int64_t block = elements(dims) / e.slices;
+  if (dims[0] == e.n_asset && block % e.n_asset == 0) return;
+  if (e.slices > 1 && dims[0] == block) return;
+  const std::string n_asset = std::to_string(e.n_asset), n_housing = std::to_string(e.n_housing);
+  const std::string expected =
+      e.slices == 1 ? "n_asset x n_housing = " + n_asset + " x " + n_housing + " or a vector"
+                    : "n_asset x n_housing x K = " + n_asset + " x " + n_housing + " x " + std::to_string(e.slices) +
+                          ", n_asset x (n_housing K), a column per slice or a vector";
+  reader.warn("shapeMismatch", ArgumentReader::label(input.number, input.name) + " is " +
+                                   ArgumentReader::size_text(dims) + ", not " + expected +
+                                   "; it is read with leading dimension n_asset = " + n_asset);
+}
+
+}  // namespace
+
+void check_vector_shape(ArgumentReader& reader, const SolverInput& input, const std::string& expected) {
+  const std::span<const std::int64_t> dims = reader.dims(input.number);
+  if (dims.empty() || is_vector(dims)) return;
+  reader.warn("shapeMismatch", ArgumentReader::label(input.number, input.name) + " is " +
+                                   ArgumentReader::size_text(dims) + ", not a vector of " + expected +
+                                   "; its elements are read in column-major order");
+}
+
+void check_values(ArgumentReader& reader, const SolverInput& input, std::span<const double> values,
+                  std::span<const double> housing_grid) {
+  using solver_tables::ValueDomain;
+  const solver_tables::DomainRow* row = solver_tables::domain_of(input.name);
+  if (row == nullptr) return;
+  const bool grid = input.rule != SolverRule::slice_scalar;
+  for (std::size_t k = 0; k < values.size() && reader.ok(); ++k) {
+    const double x = values[k];
+    bool holds = std::isfinite(x);
+    std::string because;
+    switch (row->domain) {
+      case ValueDomain::finite: break;
+      case ValueDomain::at_least_zero: holds = holds && x >= 0; break;
+      case ValueDomain::above_zero: holds = holds && x > 0; break;
+      case ValueDomain::not_one: holds = holds && x != 1; break;
+      case ValueDomain::shifted_housing_above_zero:
+        for (std::size_t m = 0; m < housing_grid.size() && holds; ++m) {
+          if (!(housing_grid[m] + x > 0)) {
+            holds = false;
+            because = " (housing_grid element " + std::to_string(m + 1) + " is " +
+                      ArgumentReader::value_text(housing_grid[m]) + ", so h + housing_shift is " +
+                      ArgumentReader::value_text(housing_grid[m] + x) + ")";
+          }
+        }
+        break;
+    }
+    if (holds) continue;
+    const std::string where = grid ? " element " + std::to_string(k + 1) : slice_note(k, values.size());
+    reader.fail("badValue", ArgumentReader::label(input.number, input.name) + where + " is " +
+                                ArgumentReader::value_text(x) + "; " + std::string(row->rule) + because);
+  }
 }
 
 std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputs& at, std::int64_t slices) {
@@ -49,17 +125,22 @@ std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemIn
   problem.housing_grid = read_doubles(reader, *at.housing_grid, extents);
   problem.bracket_index = read_int32s(reader, *at.bracket_index, extents);
   problem.bracket_weight = read_doubles(reader, *at.bracket_weight, extents);
-  using Scalar = double PeriodProblem::*;
-  const std::pair<Scalar, std::span<const double>> scalars[] = {
-      {&PeriodProblem::income, read_doubles(reader, *at.income, extents)},
-      {&PeriodProblem::gross_return, read_doubles(reader, *at.gross_return, extents)},
-      {&PeriodProblem::sigma, read_doubles(reader, *at.sigma, extents)},
-      {&PeriodProblem::log_consumption_scale, read_doubles(reader, *at.log_consumption_scale, extents)},
-      {&PeriodProblem::outlay, read_doubles(reader, *at.outlay, extents)},
-      {&PeriodProblem::utility_scale, read_doubles(reader, *at.utility_scale, extents)},
-      {&PeriodProblem::alpha, read_doubles(reader, *at.alpha, extents)},
-      {&PeriodProblem::housing_shift, read_doubles(reader, *at.housing_shift, extents)},
-      {&PeriodProblem::moving_cost, read_doubles(reader, *at.moving_cost, extents)},
+  struct Scalar {
+    const SolverInput* input;
+    double PeriodProblem::*field;
+    std::span<const double> values;
+  };
+  const Scalar scalars[] = {
+      {at.income, &PeriodProblem::income, read_doubles(reader, *at.income, extents)},
+      {at.gross_return, &PeriodProblem::gross_return, read_doubles(reader, *at.gross_return, extents)},
+      {at.sigma, &PeriodProblem::sigma, read_doubles(reader, *at.sigma, extents)},
+      {at.log_consumption_scale, &PeriodProblem::log_consumption_scale,
+       read_doubles(reader, *at.log_consumption_scale, extents)},
+      {at.outlay, &PeriodProblem::outlay, read_doubles(reader, *at.outlay, extents)},
+      {at.utility_scale, &PeriodProblem::utility_scale, read_doubles(reader, *at.utility_scale, extents)},
+      {at.alpha, &PeriodProblem::alpha, read_doubles(reader, *at.alpha, extents)},
+      {at.housing_shift, &PeriodProblem::housing_shift, read_doubles(reader, *at.housing_shift, extents)},
+      {at.moving_cost, &PeriodProblem::moving_cost, read_doubles(reader, *at.moving_cost, extents)},
   };
   if (!reader.ok()) return {};
 
@@ -74,11 +155,32 @@ std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemIn
   }
   if (!reader.ok() || !states) return {};
 
-  std::vector<PeriodProblem> problems(static_cast<std::size_t>(slices), problem);
+  // The model's domains, and the shapes the host's size vectors show (docs/period_solve_plain.md,
+  // "Domain rules").
+  for (const auto& [input, grid] : {std::pair{at.asset_grid, problem.asset_grid}, {at.choice_grid, problem.choice_grid},
+                                    {at.housing_grid, problem.housing_grid}, {at.bracket_weight, problem.bracket_weight}})
+    check_values(reader, *input, grid, {});
+  for (const Scalar& scalar : scalars) check_values(reader, *scalar.input, scalar.values, problem.housing_grid);
+  if (!reader.ok()) return {};
+  check_continuation_shape(reader, *at.continuation, extents);
+  const std::string n_asset = "n_asset = " + std::to_string(extents.n_asset) + " elements";
+  const std::string n_choice = "n_choice = " + std::to_string(extents.n_choice) + " elements";
+  check_vector_shape(reader, *at.asset_grid, n_asset);
+  check_vector_shape(reader, *at.choice_grid, n_choice);
+  check_vector_shape(reader, *at.housing_grid, "n_housing = " + std::to_string(extents.n_housing) + " elements");
+  check_vector_shape(reader, *at.bracket_index, n_choice);
+  check_vector_shape(reader, *at.bracket_weight, n_choice);
+  for (const Scalar& scalar : scalars) check_vector_shape(reader, *scalar.input, "K = " + std::to_string(slices) + " values");
+
+  std::vector<PeriodProblem> problems;
+  size_storage(problems, slices);
   const std::int64_t block = static_cast<std::int64_t>(continuation.size()) / slices;
   const std::int64_t cells = demanded_length(at.continuation->rule, extents);
-  for (std::int64_t k = 0; k < slices; ++k) problems[k].continuation = continuation.subspan(k * block, cells);
-  for (const auto& [field, values] : scalars) spread(values, problems, field);
+  for (std::int64_t k = 0; k < slices; ++k) {
+    problems[k] = problem;
+    problems[k].continuation = continuation.subspan(k * block, cells);
+  }
+  for (const Scalar& scalar : scalars) spread(scalar.values, problems, scalar.field);
   return problems;
 }
 

@@ -74,6 +74,16 @@ std::span<const std::int32_t> read_int32s(ArgumentReader& reader, const SolverIn
 // or after a breach, there is no problem to solve and the result is empty.
 std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputs& at, std::int64_t slices);
 
+// Checks the values of an input against its domain rule (value_domains), element by element for
+// a grid, value by value for a per-slice scalar; housing_grid is the call's, for the housing shift.
+// A value outside is module:badValue, naming the input, the element or slice, the value and the rule.
+void check_values(ArgumentReader& reader, const SolverInput& input, std::span<const double> values,
+                  std::span<const double> housing_grid);
+
+// Warns module:shapeMismatch when the host's size vector of the input is not a vector's; expected
+// says what it should hold ("n_asset = 5 elements").
+void check_vector_shape(ArgumentReader& reader, const SolverInput& input, const std::string& expected);
+
 // A solver's Inputs for each slice's problem; a transfer solver's own inputs are read into them
 // next.
 template <class Inputs>
@@ -166,7 +176,16 @@ std::optional<ContractBreach> bind_solver_inputs(std::span<const ArrayDescriptor
   slices = with_problems<typename Traits::Inputs>(bind_problems(reader, shared, n_slices));
   const CallExtents per_slice{.slices = n_slices};
   for (const auto& [input, field] : Binding::thresholds) spread(read_int32s(reader, *input, per_slice), slices, field);
-  for (const auto& [input, field] : Binding::amounts) spread(read_doubles(reader, *input, per_slice), slices, field);
+  for (const auto& [input, field] : Binding::amounts) {
+    const std::span<const double> values = read_doubles(reader, *input, per_slice);
+    if (slices.empty()) continue;  // no states to solve, or a breach
+    check_values(reader, *input, values, {});
+    check_vector_shape(reader, *input, "K = " + std::to_string(n_slices) + " values");
+    spread(values, slices, field);
+  }
+  if (!slices.empty())
+    for (const auto& threshold : Binding::thresholds)
+      check_vector_shape(reader, *threshold.input, "K = " + std::to_string(n_slices) + " values");
   // From the last threshold down: each lies in 0 .. the next one, the last in 0 .. n_choice.
   for (std::size_t k = 0; k < slices.size(); ++k) {
     const std::string of_slice = slice_note(k, slices.size());

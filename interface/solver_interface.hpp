@@ -99,21 +99,22 @@ inline constexpr SolverInput described[] = {
     {0, "income", ValueClass::real_double, SolverRule::slice_scalar, budget,
      "income of the period; cash on hand is income - outlay + gross_return * assets, less the move"},
     {0, "gross_return", ValueClass::real_double, SolverRule::slice_scalar, budget,
-     "gross factor on current assets in cash on hand"},
+     "gross factor on current assets in cash on hand; at least 0"},
     {0, "outlay", ValueClass::real_double, SolverRule::slice_scalar, budget,
      "amount paid out of income every period, except under the transfer option, which waives it"},
     {0, "moving_cost", ValueClass::real_double, SolverRule::slice_scalar, budget,
      "charged on every change of housing state, on top of the difference of the two housing values"},
     {0, "sigma", ValueClass::real_double, SolverRule::slice_scalar, preferences,
-     "utility curvature: the power of the aggregate is 1 - sigma (sigma = 1 is not the log case)"},
+     "utility curvature: the power of the aggregate is 1 - sigma; sigma = 1 (the log case) is refused"},
     {0, "log_consumption_scale", ValueClass::real_double, SolverRule::slice_scalar, preferences,
      "log of the factor consumption is scaled by inside the utility"},
     {0, "utility_scale", ValueClass::real_double, SolverRule::slice_scalar, preferences,
-     "factor on the consumption-housing aggregate inside the power"},
+     "factor on the consumption-housing aggregate inside the power; above 0"},
     {0, "alpha", ValueClass::real_double, SolverRule::slice_scalar, preferences,
      "consumption share: the power of consumption in the aggregate; housing has 1 - alpha"},
     {0, "housing_shift", ValueClass::real_double, SolverRule::slice_scalar, preferences,
-     "constant added to the current housing value inside the utility"},
+     "constant added to the current housing value inside the utility; h + housing_shift must be above 0 for "
+     "every housing value h"},
     {0, "threshold", ValueClass::int32, SolverRule::slice_threshold, transfer_rule,
      "choice points 1 .. threshold offer the transfer option; 0 <= threshold <= n_choice"},
     {0, "threshold_low", ValueClass::int32, SolverRule::slice_threshold, transfer_rule,
@@ -133,6 +134,54 @@ inline constexpr SolverInput described[] = {
      "for each choice point the weight w between nodes i and i + 1: continuation(i) + (continuation(i + 1) - "
      "continuation(i)) * w"},
 };
+
+// What a value must be for the model's formulas to have one; a value outside is module:badValue.
+// The amounts (income, outlay, moving cost, transfers) may be negative or zero; the continuation
+// is not checked (-Inf marks a state a driver rules out).
+enum class ValueDomain {
+  finite,
+  at_least_zero,  // a gross factor
+  above_zero,     // a factor inside the power of the utility
+  not_one,        // the utility divides by 1 - sigma
+  shifted_housing_above_zero,  // h + housing_shift > 0 for every housing value h
+};
+
+struct DomainRow {
+  std::string_view input;
+  ValueDomain domain;
+  std::string_view rule;  // completes "input 8 (sigma) is 1; "
+};
+
+inline constexpr DomainRow value_domains[] = {
+    {"asset_grid", ValueDomain::finite, "every asset node must be finite"},
+    {"choice_grid", ValueDomain::finite, "every choice point must be finite"},
+    {"housing_grid", ValueDomain::finite, "every housing value must be finite"},
+    {"bracket_weight", ValueDomain::finite, "every bracket weight must be finite"},
+    {"income", ValueDomain::finite, "it must be finite"},
+    {"gross_return", ValueDomain::at_least_zero, "a gross factor on assets must be finite and at least 0"},
+    {"outlay", ValueDomain::finite, "it must be finite"},
+    {"moving_cost", ValueDomain::finite, "it must be finite"},
+    {"sigma", ValueDomain::not_one,
+     "it must be finite and other than 1: the utility divides by 1 - sigma (its log-utility limit at sigma = 1 is "
+     "not computed)"},
+    {"log_consumption_scale", ValueDomain::finite, "it must be finite"},
+    {"utility_scale", ValueDomain::above_zero,
+     "it must be finite and above 0: it multiplies the consumption-housing aggregate inside the power 1 - sigma"},
+    {"alpha", ValueDomain::finite, "it must be finite"},
+    {"housing_shift", ValueDomain::shifted_housing_above_zero,
+     "it must be finite, and h + housing_shift above 0 for every housing value h: the utility takes the power "
+     "1 - alpha of it"},
+    {"transfer", ValueDomain::finite, "it must be finite"},
+    {"band_transfer", ValueDomain::finite, "it must be finite"},
+    {"log_transfer_factor", ValueDomain::finite, "it must be finite"},
+};
+
+// The domain rule of the input of that name; null for an input without one.
+constexpr const DomainRow* domain_of(std::string_view input) {
+  for (const DomainRow& row : value_domains)
+    if (row.input == input) return &row;
+  return nullptr;
+}
 
 // "unused_<number>": an input the module never reads.
 constexpr bool names_unread_input(std::string_view name, int number) {
@@ -209,6 +258,11 @@ inline constexpr host_interface::ErrorRow errors[] = {
     {"badCount", "a count below its minimum"},
     {"badIndex", "a bracket index outside 1 .. n_asset - 1"},
     {"notAscending", "a choice grid that is not ascending"},
+    {"badValue", "a value for which the model's formulas have none: sigma = 1, a housing shift that leaves a "
+                 "housing value at or below 0, a utility scale at or below 0, a gross return below 0, or a "
+                 "non-finite grid point, weight, amount or parameter"},
+    {"shapeMismatch", "(a warning) an array whose size contradicts the counts, such as an n_housing x n_asset "
+                      "continuation or a grid given as a matrix; the call computes as before"},
     {"badOption", "an unknown option name or an option value out of range"},
     {"interrupted", "the call was interrupted (Ctrl-C); no outputs are returned"},
     {"outOfMemory", "the outputs or the working storage could not be allocated"},

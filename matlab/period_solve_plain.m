@@ -42,8 +42,8 @@
 %         income of the period; cash on hand is income - outlay + gross_return * assets, less the
 %         move. Read: always (its value is used only when there are states to solve).
 %      7  gross_return           double  scalar (1 or K values with 'Slices', K)
-%         gross factor on current assets in cash on hand. Read: always (its value is used only when
-%         there are states to solve).
+%         gross factor on current assets in cash on hand; at least 0. Read: always (its value is
+%         used only when there are states to solve).
 %     10  outlay                 double  scalar (1 or K values with 'Slices', K)
 %         amount paid out of income every period, except under the transfer option, which waives it.
 %         Read: always (its value is used only when there are states to solve).
@@ -53,20 +53,21 @@
 %
 %   Preferences
 %      8  sigma                  double  scalar (1 or K values with 'Slices', K)
-%         utility curvature: the power of the aggregate is 1 - sigma (sigma = 1 is not the log
-%         case). Read: always (its value is used only when there are states to solve).
+%         utility curvature: the power of the aggregate is 1 - sigma; sigma = 1 (the log case) is
+%         refused. Read: always (its value is used only when there are states to solve).
 %      9  log_consumption_scale  double  scalar (1 or K values with 'Slices', K)
 %         log of the factor consumption is scaled by inside the utility. Read: always (its value is
 %         used only when there are states to solve).
 %     11  utility_scale          double  scalar (1 or K values with 'Slices', K)
-%         factor on the consumption-housing aggregate inside the power. Read: always (its value is
-%         used only when there are states to solve).
+%         factor on the consumption-housing aggregate inside the power; above 0. Read: always (its
+%         value is used only when there are states to solve).
 %     14  alpha                  double  scalar (1 or K values with 'Slices', K)
 %         consumption share: the power of consumption in the aggregate; housing has 1 - alpha. Read:
 %         always (its value is used only when there are states to solve).
 %     15  housing_shift          double  scalar (1 or K values with 'Slices', K)
-%         constant added to the current housing value inside the utility. Read: always (its value is
-%         used only when there are states to solve).
+%         constant added to the current housing value inside the utility; h + housing_shift must be
+%         above 0 for every housing value h. Read: always (its value is used only when there are
+%         states to solve).
 %
 %   Brackets
 %     17  bracket_index          int32   n_choice
@@ -96,23 +97,30 @@
 %        solution
 %
 %   Errors, raised before anything is computed:
-%     period_solve_plain:nrhs          too few inputs, or an input after them that is not part of a
-%                                      name-value pair
-%     period_solve_plain:nlhs          more outputs requested than the module returns
-%     period_solve_plain:badClass      an input of the wrong class (int32 where double is due,
-%                                      complex, sparse, ...)
-%     period_solve_plain:notScalar     a scalar input with other than one element
-%     period_solve_plain:tooShort      an array with fewer elements than the counts demand
-%     period_solve_plain:badSize       with 'Slices': continuation not K equal blocks, or a
-%                                      per-slice scalar of neither 1 nor K values
-%     period_solve_plain:badCount      a count below its minimum
-%     period_solve_plain:badIndex      a bracket index outside 1 .. n_asset - 1
-%     period_solve_plain:notAscending  a choice grid that is not ascending
-%     period_solve_plain:badOption     an unknown option name or an option value out of range
-%     period_solve_plain:interrupted   the call was interrupted (Ctrl-C); no outputs are returned
-%     period_solve_plain:outOfMemory   the outputs or the working storage could not be allocated
-%     period_solve_plain:internal      an unexpected failure, for instance a thread the system would
-%                                      not start
+%     period_solve_plain:nrhs           too few inputs, or an input after them that is not part of a
+%                                       name-value pair
+%     period_solve_plain:nlhs           more outputs requested than the module returns
+%     period_solve_plain:badClass       an input of the wrong class (int32 where double is due,
+%                                       complex, sparse, ...)
+%     period_solve_plain:notScalar      a scalar input with other than one element
+%     period_solve_plain:tooShort       an array with fewer elements than the counts demand
+%     period_solve_plain:badSize        with 'Slices': continuation not K equal blocks, or a
+%                                       per-slice scalar of neither 1 nor K values
+%     period_solve_plain:badCount       a count below its minimum
+%     period_solve_plain:badIndex       a bracket index outside 1 .. n_asset - 1
+%     period_solve_plain:notAscending   a choice grid that is not ascending
+%     period_solve_plain:badValue       a value for which the model's formulas have none: sigma = 1,
+%                                       a housing shift that leaves a housing value at or below 0, a
+%                                       utility scale at or below 0, a gross return below 0, or a
+%                                       non-finite grid point, weight, amount or parameter
+%     period_solve_plain:shapeMismatch  (a warning) an array whose size contradicts the counts, such
+%                                       as an n_housing x n_asset continuation or a grid given as a
+%                                       matrix; the call computes as before
+%     period_solve_plain:badOption      an unknown option name or an option value out of range
+%     period_solve_plain:interrupted    the call was interrupted (Ctrl-C); no outputs are returned
+%     period_solve_plain:outOfMemory    the outputs or the working storage could not be allocated
+%     period_solve_plain:internal       an unexpected failure, for instance a thread the system
+%                                       would not start
 %
 %   Example:
 %     a = linspace(0, 50, 40)'; s = linspace(0, 50, 200)'; h = [1; 3];

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <random>
 #include <span>
 #include <string>
@@ -24,6 +26,7 @@ struct Arg {
   std::unique_ptr<double[]> doubles;
   std::unique_ptr<std::int32_t[]> ints;
   std::string characters;
+  std::vector<std::int64_t> dims;  // the host's size vector; empty for none
 
   static Arg of(std::vector<double> v) {
     Arg a;
@@ -50,7 +53,7 @@ struct Arg {
   ArrayDescriptor describe() const {
     const void* data = element == ElementClass::real_int32 ? static_cast<const void*>(ints.get())
                                                            : static_cast<const void*>(doubles.get());
-    return {element, count, element == ElementClass::text ? nullptr : data, characters, {}};
+    return {element, count, element == ElementClass::text ? nullptr : data, characters, dims};
   }
 };
 
@@ -126,6 +129,10 @@ Call screen_call(const test_support::ProblemData& d, std::int32_t threshold) {
 Call tiered_call(const test_support::ProblemData& d, std::int32_t low, std::int32_t high) {
   return call_of<tiered::interface_table>(d, low, high);
 }
+
+// Input 1 of n elements, each 0.5.
+Arg continuation_of(std::size_t n) { return Arg::of(std::vector<double>(n, 0.5)); }
+Arg continuation_block(double n) { return continuation_of(static_cast<std::size_t>(n)); }
 
 // Appends the option 'Slices', k.
 Call with_slices(Call call, double k) {
@@ -399,8 +406,6 @@ TEST(SolverBinding, SlicesGiveEachSliceItsBlockAndItsOwnScalars) {
   }
 }
 
-// Input 1 of n elements, each 0.5.
-Arg continuation_of(std::size_t n) { return Arg::of(std::vector<double>(n, 0.5)); }
 
 TEST(SolverBinding, ReportsEachBreachOfTheSlicesContract) {
   const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);  // 8 states, 6 choice points
@@ -499,16 +504,202 @@ TEST(SolverBinding, ReportsEachBreachOfTheSlicesContract) {
     const std::string start = (c.input ? ArgumentReader::label(c.input->number, c.input->name) : "") + c.message_start;
     EXPECT_EQ(breach->message.rfind(start, 0), 0u) << c.what << ": " << breach->message;
   }
-  // Without the option a vector is no scalar, and input 1 is one slice whatever its length.
+  // Without the option a vector is no scalar, and the message names the option; input 1 is one
+  // slice whatever its length.
   Call single = screen_call(d, 3);
   single[income] = Arg::of({1.0, 2.0, 3.0});
   std::vector<screen::Inputs> slices;
+  EXPECT_EQ(screen::bind_inputs(describe(single), 4, slices, options)->message,
+            ArgumentReader::label(income.number, income.name) +
+                " must be a real double scalar; it has 3 values: give 'Slices', 3 to solve 3 slices");
+  single[income] = Arg::of({});
   EXPECT_EQ(screen::bind_inputs(describe(single), 4, slices, options)->message,
             ArgumentReader::label(income.number, income.name) + " must be a real double scalar");
   single = screen_call(d, 3);
   single[continuation] = continuation_of(21);
   EXPECT_FALSE(screen::bind_inputs(describe(single), 4, slices, options));
   EXPECT_EQ(slices.size(), 1u);
+}
+
+// The tiered solver's input of that name, found at run time.
+const SolverInput& tiered_input_named(std::string_view name) {
+  for (const SolverInput& row : tiered::interface_table.inputs)
+    if (row.name == name) return row;
+  throw std::logic_error(std::string(name));
+}
+
+// Sets a double input to the given values.
+void set_values(Call& call, const SolverInput& input, std::vector<double> values) { call[input] = Arg::of(values); }
+
+// Every domain rule from both sides, on the tiered solver (which takes every input): a value for
+// which the model's formulas have none is badValue naming the input (and the element or slice),
+// the value and the rule; the value just inside is accepted. Housing values are 1 and 3.
+TEST(SolverBinding, ReportsValuesOutsideTheModelsDomain) {
+  const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
+  const double nan = std::nan(""), inf = INFINITY;
+  struct Case {
+    const char* input;
+    std::vector<double> values;
+    const char* message;  // after the input's label; null: accepted
+    double slices = 1;
+  };
+  const std::vector<double> choices{0, 10, 20, 30, 40, 50};
+  const Case cases[] = {
+      {"sigma", {1.0}, " is 1; it must be finite and other than 1: the utility divides by 1 - sigma"},
+      {"sigma", {nan}, " is NaN; it must be finite and other than 1"},
+      {"sigma", {-inf}, " is -Inf; it must be finite"},
+      {"sigma", {0.999}, nullptr},
+      {"sigma", {0.0}, nullptr},
+      {"sigma", {-2.0}, nullptr},
+      {"sigma", {2.0, 1.0, 3.0}, " of slice 2 is 1; it must be finite and other than 1", 3},
+      {"housing_shift", {-1.0},
+       " is -1; it must be finite, and h + housing_shift above 0 for every housing value h: the utility takes the "
+       "power 1 - alpha of it (housing_grid element 1 is 1, so h + housing_shift is 0)"},
+      {"housing_shift", {-0.999}, nullptr},
+      {"housing_shift", {0.0}, nullptr},
+      {"housing_shift", {inf}, " is Inf; it must be finite"},
+      {"housing_shift", {0.5, -2.0}, " of slice 2 is -2; it must be finite", 2},
+      {"utility_scale", {0.0}, " is 0; it must be finite and above 0"},
+      {"utility_scale", {-1.2}, " is -1.2; it must be finite and above 0"},
+      {"utility_scale", {inf}, " is Inf; it must be finite and above 0"},
+      {"utility_scale", {1e-300}, nullptr},
+      {"gross_return", {-0.01}, " is -0.01; a gross factor on assets must be finite and at least 0"},
+      {"gross_return", {nan}, " is NaN; a gross factor"},
+      {"gross_return", {0.0}, nullptr},
+      {"income", {-5.0}, nullptr},
+      {"income", {nan}, " is NaN; it must be finite"},
+      {"outlay", {-2.0}, nullptr},
+      {"outlay", {inf}, " is Inf; it must be finite"},
+      {"moving_cost", {-1.0}, nullptr},
+      {"moving_cost", {nan}, " is NaN; it must be finite"},
+      {"log_consumption_scale", {-3.0}, nullptr},
+      {"log_consumption_scale", {-inf}, " is -Inf; it must be finite"},
+      {"alpha", {1.0}, nullptr},
+      {"alpha", {nan}, " is NaN; it must be finite"},
+      {"transfer", {-1.0}, nullptr},
+      {"transfer", {inf}, " is Inf; it must be finite"},
+      {"band_transfer", {-0.5}, nullptr},
+      {"band_transfer", {nan}, " is NaN; it must be finite"},
+      {"log_transfer_factor", {0.0}, nullptr},
+      {"log_transfer_factor", {1.0, nan}, " of slice 2 is NaN; it must be finite", 2},
+      {"asset_grid", {0, 10, inf, 50}, " element 3 is Inf; every asset node must be finite"},
+      {"asset_grid", {-20, -10, 0, 10}, nullptr},
+      {"housing_grid", {1, nan}, " element 2 is NaN; every housing value must be finite"},
+      {"choice_grid", {0, 10, 20, 30, 40, inf}, " element 6 is Inf; every choice point must be finite"},
+      {"bracket_weight", {0, 0.5, nan, 0, 0, 0}, " element 3 is NaN; every bracket weight must be finite"},
+      {"bracket_weight", {-0.5, 1.5, 2, 0, 0, 0}, nullptr},  // extrapolation is allowed
+      {"continuation", {-inf, 0, 0, 0, 0, 0, 0, nan}, nullptr},  // not checked: -Inf marks a ruled-out state
+  };
+  for (const Case& c : cases) {
+    const SolverInput& input = tiered_input_named(c.input);
+    Call call = tiered_call(d, 2, 4);
+    if (c.slices > 1) call[tiered_input("continuation")] = continuation_block(8 * c.slices);
+    set_values(call, input, c.values);
+    if (c.slices > 1) call = with_slices(std::move(call), c.slices);
+    std::vector<tiered::Inputs> slices;
+    const std::optional<ContractBreach> breach = tiered::bind_inputs(describe(call), 4, slices, options);
+    const std::string what = std::string(c.input) + " = " + ArgumentReader::value_text(c.values.back());
+    if (c.message == nullptr) {
+      EXPECT_FALSE(breach) << what << ": " << breach->message;
+      continue;
+    }
+    ASSERT_TRUE(breach) << what;
+    EXPECT_EQ(breach->identifier, "period_solve_tiered:badValue") << what;
+    const std::string start = ArgumentReader::label(input.number, input.name) + c.message;
+    EXPECT_EQ(breach->message.rfind(start, 0), 0u) << what << ": " << breach->message;
+  }
+  // Without states to solve no value is used, so none is checked.
+  Call no_states = tiered_call(d, 0, 0);
+  no_states[tiered_input("n_housing")] = Arg::of_int({0});
+  set_values(no_states, tiered_input("sigma"), {1.0});
+  std::vector<tiered::Inputs> slices;
+  EXPECT_FALSE(tiered::bind_inputs(describe(no_states), 4, slices, options));
+}
+
+// Size vectors that contradict the counts warn (shapeMismatch, naming the input, its size and the
+// expected one) and bind as before; flat vectors and the documented shapes are silent, and so is a
+// host that gives no size vector.
+TEST(SolverBinding, WarnsOfShapesThatContradictTheCounts) {
+  const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);  // n_asset 4, n_housing 2
+  struct Case {
+    const char* input;
+    std::vector<std::int64_t> dims;
+    const char* warning;  // after the input's label; null: silent
+    double slices = 1;
+  };
+  const Case cases[] = {
+      {"continuation", {2, 4}, " is 2 x 4, not n_asset x n_housing = 4 x 2 or a vector; it is read with leading "
+                               "dimension n_asset = 4"},
+      {"continuation", {8, 1}, nullptr},
+      {"continuation", {1, 8}, nullptr},
+      {"continuation", {4, 2}, nullptr},
+      {"continuation", {4, 2, 1, 1}, nullptr},
+      {"continuation", {4, 1, 2}, nullptr},
+      {"continuation", {}, nullptr},
+      {"continuation", {4, 2, 3}, nullptr, 3},
+      {"continuation", {4, 6}, nullptr, 3},
+      {"continuation", {8, 3}, nullptr, 3},  // a column per slice
+      {"continuation", {24}, nullptr, 3},
+      {"continuation", {2, 4, 3}, " is 2 x 4 x 3, not n_asset x n_housing x K = 4 x 2 x 3", 3},
+      {"continuation", {6, 4}, " is 6 x 4, not n_asset x n_housing x K", 3},
+      {"asset_grid", {2, 2}, " is 2 x 2, not a vector of n_asset = 4 elements"},
+      {"asset_grid", {1, 4}, nullptr},
+      {"choice_grid", {3, 2}, " is 3 x 2, not a vector of n_choice = 6 elements"},
+      {"housing_grid", {1, 2, 1}, nullptr},
+      {"bracket_index", {2, 3}, " is 2 x 3, not a vector of n_choice = 6 elements"},
+      {"bracket_weight", {6, 1}, nullptr},
+      {"income", {1, 3}, nullptr, 3},
+      {"transfer", {3, 1}, nullptr, 3},
+  };
+  for (const Case& c : cases) {
+    const SolverInput& input = tiered_input_named(c.input);
+    Call call = tiered_call(d, 2, 4);
+    if (c.slices > 1) {
+      call[tiered_input("continuation")] = continuation_block(8 * c.slices);
+      if (input.rule == SolverRule::slice_scalar) set_values(call, input, std::vector<double>(c.slices, 0.5));
+      call = with_slices(std::move(call), c.slices);
+    }
+    call[input].dims = c.dims;
+    std::vector<tiered::Inputs> slices;
+    std::vector<ContractBreach> warnings;
+    const std::optional<ContractBreach> breach = tiered::bind_inputs(describe(call), 4, slices, options, &warnings);
+    const std::string what = std::string(c.input) + " " + ArgumentReader::size_text(c.dims);
+    ASSERT_FALSE(breach) << what << ": " << breach->message;
+    EXPECT_EQ(slices.size(), static_cast<std::size_t>(c.slices)) << what;
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(warnings.empty()) << what << ": " << warnings[0].message;
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u) << what;
+    EXPECT_EQ(warnings[0].identifier, "period_solve_tiered:shapeMismatch") << what;
+    const std::string start = ArgumentReader::label(input.number, input.name) + c.warning;
+    EXPECT_EQ(warnings[0].message.rfind(start, 0), 0u) << what << ": " << warnings[0].message;
+  }
+  // A call that fails hands on no warning.
+  Call failing = tiered_call(d, 2, 4);
+  failing[tiered_input("continuation")].dims = {2, 4};
+  failing[tiered_input("sigma")] = Arg::of({1.0});
+  std::vector<tiered::Inputs> slices;
+  std::vector<ContractBreach> warnings;
+  EXPECT_TRUE(tiered::bind_inputs(describe(failing), 4, slices, options, &warnings));
+  EXPECT_TRUE(warnings.empty());
+}
+
+// An option name at the end of the call without its value says so, in every solver.
+TEST(SolverBinding, AnOptionWithoutItsValueSaysSo) {
+  const test_support::ProblemData d = test_support::standard_problem(4, 6, 2);
+  Call call = screen_call(d, 3);
+  call.args.push_back(Arg::text("Threads"));
+  std::vector<screen::Inputs> slices;
+  const std::optional<ContractBreach> breach = screen::bind_inputs(describe(call), 4, slices, options);
+  ASSERT_TRUE(breach);
+  EXPECT_EQ(breach->identifier, "period_solve_screen:nrhs");
+  EXPECT_EQ(breach->message, "'Threads' (input 23) needs a value: inputs after the 22 of the table are name-value "
+                             "pairs");
+  call = with_slices(screen_call(d, 3), 1);
+  call.args.push_back(Arg::text("Slices"));
+  EXPECT_EQ(screen::bind_inputs(describe(call), 4, slices, options)->message.rfind("'Slices' (input 25) needs a value", 0),
+            0u);
 }
 
 // Random corruptions of valid calls, of one slice and of several: whatever the binder accepts must

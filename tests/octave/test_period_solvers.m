@@ -7,6 +7,8 @@ function test_period_solvers()
   check_spare_inputs(p);
   check_threads(p);
   check_slices(p);
+  check_shapes(p);
+  check_domains(p);
   fprintf('test_period_solvers: all checks passed\n');
 end
 
@@ -46,7 +48,10 @@ function check_outputs(p)
   big = zeros(7, 3, 2);
   big(1:10) = p.cont(:);
   screen_big = screen_args(p, big, 3, []);
+  lastwarn('');
   [v2, a2, h2, d2] = period_solve_screen(screen_big{:});
+  [~, id] = lastwarn();
+  assert(strcmp(id, 'period_solve_screen:shapeMismatch'), 'a first dimension of 7 for 5 asset nodes warns');
   assert(isequal(size(v2), [7 3 2]) && isequal(size(d2), [7 3 2]));
   assert(all(v2(11:end) == 0) && all(a2(11:end) == 0) && all(h2(11:end) == 0));
   screen = screen_args(p, p.cont, 3, []);
@@ -214,4 +219,117 @@ function expect_slice(outputs, k, cells, fn, args)
     assert(isequal(outputs{i}(1:cells, k), separate{i}(:)), 'slice %d, output %d', k, i);
     assert(all(outputs{i}(cells + 1:end, k) == 0), 'tail of slice %d, output %d', k, i);
   end
+end
+
+% Calls the solver and returns its outputs with the identifier of the warning it issued ('' for none).
+function [outputs, id] = call_watching(fn, n_out, args)
+  lastwarn('');
+  outputs = cell(1, n_out);
+  [outputs{:}] = fn(args{:});
+  [~, id] = lastwarn();
+end
+
+function check_shapes(p)
+  % A size vector that contradicts the counts warns with module:shapeMismatch and computes as
+  % before: the same bits as the same elements passed flat. Flat vectors and the documented shapes
+  % are silent and give the same bits. The warning can be turned off by its identifier.
+  id = 'period_solve_plain:shapeMismatch';
+  flat = call_watching(@period_solve_plain, 3, plain_args(p, p.cont(:)));
+  [shaped, silent] = call_watching(@period_solve_plain, 3, plain_args(p, p.cont));
+  assert(isempty(silent), 'an n_asset x n_housing continuation is silent');
+  transposed = reshape(p.cont, p.nH, p.nA);  % the same elements laid out n_housing x n_asset
+  [wrong, warned] = call_watching(@period_solve_plain, 3, plain_args(p, transposed));
+  assert(strcmp(warned, id), 'a transposed continuation warns, got "%s"', warned);
+  msg = lastwarn();
+  assert(~isempty(strfind(msg, 'input 1 (continuation) is 2 x 5, not n_asset x n_housing = 5 x 2')), msg);
+  for k = 1:3
+    assert(isequal(flat{k}(:), shaped{k}(:)) && isequal(flat{k}(:), wrong{k}(:)), 'output %d', k);
+    assert(isequal(size(wrong{k}), [2 5]));
+  end
+  args = plain_args(p, p.cont);
+  args{3} = reshape(p.cg, 3, 3);
+  [~, warned] = call_watching(@period_solve_plain, 3, args);
+  assert(strcmp(warned, id), 'a choice grid given as a matrix warns');
+  args{3} = p.cg';
+  [~, warned] = call_watching(@period_solve_plain, 3, args);
+  assert(isempty(warned), 'a row vector is a vector');
+
+  warning('off', id);
+  [~, warned] = call_watching(@period_solve_plain, 3, plain_args(p, transposed));
+  warning('on', id);
+  assert(isempty(warned), 'turned off by its identifier');
+
+  % 'Slices', K: n_asset x n_housing x K, n_asset x (n_housing K), a column per slice and a flat
+  % vector are silent and give the same bits.
+  K = 3;
+  cont = cat(3, p.cont, 2 * p.cont, p.cont - 1);
+  [by_slices, silent] = call_watching(@period_solve_tiered, 4, [tiered_args(p, cont, 2, 5, []), {'Slices', K}]);
+  assert(isempty(silent));
+  layouts = {reshape(cont, 5, 2 * K), reshape(cont, 10, K), cont(:)};
+  for j = 1:numel(layouts)
+    [other, silent] = call_watching(@period_solve_tiered, 4, [tiered_args(p, layouts{j}, 2, 5, []), {'Slices', K}]);
+    assert(isempty(silent), 'layout %d is silent', j);
+    for k = 1:4
+      assert(isequal(other{k}(:), by_slices{k}(:)));
+    end
+  end
+  [~, warned] = call_watching(@period_solve_tiered, 4, [tiered_args(p, permute(cont, [2 1 3]), 2, 5, []), {'Slices', K}]);
+  assert(strcmp(warned, 'period_solve_tiered:shapeMismatch'));
+end
+
+function expect_message(id, text, fn, varargin)
+  try
+    fn(varargin{:});
+  catch err
+    assert(strcmp(err.identifier, id), 'expected %s, got %s', id, err.identifier);
+    assert(~isempty(strfind(err.message, text)), err.message);
+    return;
+  end
+  error('test:noError', 'expected error %s', id);
+end
+
+function check_domains(p)
+  % A value for which the model's formulas have none is an error naming the input, the value and
+  % the rule; the value just inside the rule is accepted.
+  base = plain_args(p, p.cont);
+  cases = {  % input, refused value, accepted value
+    8,  1,    0.5      % sigma
+    8,  NaN,  -1
+    15, -1,   -0.999   % housing_shift: housing values 1 and 3
+    11, 0,    1e-300   % utility_scale
+    7,  -0.5, 0        % gross_return
+    6,  Inf,  -4       % income
+    10, NaN,  -2       % outlay
+    16, -Inf, -1       % moving_cost
+    9,  NaN,  -3       % log_consumption_scale
+    14, NaN,  1        % alpha
+  };
+  for k = 1:size(cases, 1)
+    args = base;
+    args{cases{k, 1}} = cases{k, 2};
+    expect_error('period_solve_plain:badValue', @period_solve_plain, args{:});
+    args{cases{k, 1}} = cases{k, 3};
+    period_solve_plain(args{:});
+  end
+  args = base;
+  args{8} = 1;
+  expect_message('period_solve_plain:badValue', 'input 8 (sigma) is 1; it must be finite and other than 1', ...
+                 @period_solve_plain, args{:});
+  args = screen_args(p, p.cont, 3, []);
+  args{11} = NaN;
+  expect_error('period_solve_screen:badValue', @period_solve_screen, args{:});
+  args = tiered_args(p, p.cont, 2, 5, []);
+  args{13} = Inf;
+  expect_error('period_solve_tiered:badValue', @period_solve_tiered, args{:});
+  args = tiered_args(p, cat(3, p.cont, p.cont), 2, 5, []);
+  args{14} = [2 1];
+  expect_message('period_solve_tiered:badValue', 'input 14 (sigma) of slice 2 is 1', ...
+                 @period_solve_tiered, args{:}, 'Slices', 2);
+
+  % Messages that name the remedy.
+  expect_message('period_solve_plain:nrhs', '''Threads'' (input 19) needs a value', @period_solve_plain, base{:}, ...
+                 'Threads');
+  args = base;
+  args{6} = [1 2 3];
+  expect_message('period_solve_plain:notScalar', 'give ''Slices'', 3 to solve 3 slices', @period_solve_plain, args{:});
 end

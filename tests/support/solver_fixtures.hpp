@@ -77,8 +77,9 @@ inline ProblemData standard_problem(std::int64_t n_asset, std::int64_t n_choice,
   return d;
 }
 
-// A small random problem that exercises every branch: columns given up by the column affordability test, scans that
-// stop inside each region, negative transfers and bands, equal housing values and grid ties.
+// A small random problem that exercises every branch: columns given up by the column affordability
+// test, scans that stop inside each region, negative transfers and bands, equal housing values and
+// grid ties.
 // Up to max_choice choice points.
 inline ProblemData random_problem(std::mt19937_64& rng, int max_choice = 24) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
