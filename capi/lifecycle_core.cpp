@@ -171,23 +171,24 @@ StopRequest stop_request(const lifecycle_options* options) {
 int output_slots(int requested) { return requested > 0 ? requested : 1; }
 
 // A period solver's call, as the MEX gateway runs it: outputs with input 1's dimensions, slice k's
-// solution in block k of every output, the outputs not asked for in scratch storage.
-template <class Module>
+// solution in block k of every output, the outputs not asked for in scratch storage; nothing is
+// kept per slice.
+template <class Traits>
 std::optional<ContractBreach> solve(lifecycle_result& result, const DescribedCall& call, int requested,
                                     const lifecycle_options* options) {
-  std::vector<typename Module::Inputs> slices;
+  SliceInputs<typename Traits::Inputs> slices;
   CallOptions call_options;
   if (std::optional<ContractBreach> breach =
-          Module::bind_inputs(call.inputs, requested, slices, call_options, &result.warnings))
+          bind_solver_slices<Traits>(call.inputs, requested, slices, call_options, &result.warnings))
     return breach;
 
   const ArrayDescriptor& first = call.inputs[0];
   std::vector<std::int64_t> dims = first.dims.empty() ? std::vector<std::int64_t>{first.count, 1} : first.dims;
   if (dims.size() == 1) dims.push_back(1);
-  const OutputBlocks blocks = output_blocks(slices, first.count, call_options.slices);
+  const OutputBlocks blocks = output_blocks<Traits>(slices, first.count, call_options.slices);
   std::array<std::span<double>, 4> views{};
   std::array<std::vector<double>, 4> scratch;
-  for (int k = 0; k < Module::n_outputs; ++k) {
+  for (int k = 0; k < SolverBinding<Traits>::table.n_outputs; ++k) {
     if (k < output_slots(requested)) {
       result.outputs.push_back(allocate_output(dims, true));
       views[k] = view_of(result.outputs.back());
@@ -196,22 +197,10 @@ std::optional<ContractBreach> solve(lifecycle_result& result, const DescribedCal
       views[k] = scratch[k];
     }
   }
-  const std::vector<PeriodSolution> solutions = slice_solutions(views, slices.size(), blocks);
-  Module::solve_periods(solutions, slices, {.team = {.threads = call_options.threads, .stop = stop_request(options)}});
+  solve_into_blocks<Traits>(slices, views, blocks,
+                            {.team = {.threads = call_options.threads, .stop = stop_request(options)}});
   return std::nullopt;
 }
-
-#define LIFECYCLE_CAPI_SOLVER(solver)                                  \
-  struct solver##_module {                                              \
-    static constexpr int n_outputs = lifecycle::solver::n_outputs;      \
-    using Inputs = lifecycle::solver::Inputs;                           \
-    static constexpr auto bind_inputs = lifecycle::solver::bind_inputs; \
-    static constexpr auto solve_periods = lifecycle::solver::solve_periods; \
-  };
-LIFECYCLE_CAPI_SOLVER(plain)
-LIFECYCLE_CAPI_SOLVER(screen)
-LIFECYCLE_CAPI_SOLVER(tiered)
-#undef LIFECYCLE_CAPI_SOLVER
 
 // cohort_run's call, as the MEX gateway runs it: the panel at its fixed size or packed, the
 // summary in local storage when not asked for.
@@ -259,9 +248,9 @@ std::optional<ContractBreach> run_module(std::size_t module, lifecycle_result& r
   const bool cohort_module = module == 3;
   const DescribedCall call = describe_call(n_inputs, inputs, options, !cohort_module, cohort_module);
   switch (module) {
-    case 0: return solve<plain_module>(result, call, requested, options);
-    case 1: return solve<screen_module>(result, call, requested, options);
-    case 2: return solve<tiered_module>(result, call, requested, options);
+    case 0: return solve<plain::Traits>(result, call, requested, options);
+    case 1: return solve<screen::Traits>(result, call, requested, options);
+    case 2: return solve<tiered::Traits>(result, call, requested, options);
     default: return simulate(result, call, requested, options);
   }
 }

@@ -100,7 +100,7 @@ void check_values(ArgumentReader& reader, const SolverInput& input, std::span<co
   }
 }
 
-std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputs& at, std::int64_t slices) {
+SliceInputs<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputs& at, std::int64_t slices) {
   PeriodProblem problem;
   problem.n_asset = read_count(reader, *at.n_asset);
   problem.n_choice = read_count(reader, *at.n_choice);
@@ -170,17 +170,19 @@ std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemIn
   check_vector_shape(reader, *at.housing_grid, "n_housing = " + std::to_string(extents.n_housing) + " elements");
   check_vector_shape(reader, *at.bracket_index, n_choice);
   check_vector_shape(reader, *at.bracket_weight, n_choice);
-  for (const Scalar& scalar : scalars) check_vector_shape(reader, *scalar.input, "K = " + std::to_string(slices) + " values");
+  const std::string k_values = "K = " + std::to_string(slices) + " values";
+  for (const Scalar& scalar : scalars) check_vector_shape(reader, *scalar.input, k_values);
 
-  std::vector<PeriodProblem> problems;
-  size_storage(problems, slices);
-  const std::int64_t block = static_cast<std::int64_t>(continuation.size()) / slices;
+  SliceInputs<PeriodProblem> problems;
+  problems.first = problem;
   const std::int64_t cells = demanded_length(at.continuation->rule, extents);
-  for (std::int64_t k = 0; k < slices; ++k) {
-    problems[k] = problem;
-    problems[k].continuation = continuation.subspan(k * block, cells);
+  problems.first.continuation = continuation.first(static_cast<std::size_t>(cells));
+  problems.count = slices;
+  problems.block = static_cast<std::int64_t>(continuation.size()) / slices;
+  for (const Scalar& scalar : scalars) {
+    problems.first.*(scalar.field) = scalar.values[0];
+    if (scalar.values.size() > 1) problems.doubles.push_back({.problem_field = scalar.field, .values = scalar.values});
   }
-  for (const Scalar& scalar : scalars) spread(scalar.values, problems, scalar.field);
   return problems;
 }
 
@@ -189,10 +191,11 @@ std::string slice_note(std::size_t k, std::size_t slices) {
 }
 
 void require_threshold(ArgumentReader& reader, const SolverInput& threshold, std::int64_t value, std::int64_t lo,
-                       std::string_view lo_name, std::int64_t hi, std::string_view hi_name,
-                       const std::string& of_slice) {
+                       std::string_view lo_name, std::int64_t hi, std::string_view hi_name, std::size_t k,
+                       std::size_t slices) {
   if (reader.ok() && (value < lo || value > hi)) {
-    reader.fail("badThreshold", ArgumentReader::label(threshold.number, threshold.name) + of_slice + " is " +
+    reader.fail("badThreshold", ArgumentReader::label(threshold.number, threshold.name) + slice_note(k, slices) +
+                                    " is " +
                                     std::to_string(value) + "; it must lie in " + std::string(lo_name) + " .. " +
                                     std::string(hi_name) + " = " + std::to_string(lo) + " .. " +
                                     std::to_string(hi));

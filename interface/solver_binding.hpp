@@ -65,14 +65,63 @@ std::span<const double> read_doubles(ArgumentReader& reader, const SolverInput& 
 std::span<const std::int32_t> read_int32s(ArgumentReader& reader, const SolverInput& input,
                                           const CallExtents& extents);
 
+// A per-slice value given one value per slice: the field of the slice's Inputs it goes to (in its
+// problem, or of the solver's own) and the K values.
+template <class Inputs, class T>
+struct VaryingValue {
+  T PeriodProblem::*problem_field = nullptr;
+  T Inputs::*field = nullptr;
+  std::span<const T> values;
+};
+
+// The slices of a call without a copy per slice: slice 0's inputs, the stride of the continuation
+// blocks and the inputs given one value per slice; slice k is made when it is asked for. Empty
+// (size 0) when there are no states to solve or after a breach.
+template <class Inputs>
+struct SliceInputs {
+  Inputs first{};
+  std::int64_t count = 0;  // K
+  std::int64_t block = 0;  // continuation elements from one slice's block to the next
+  std::vector<VaryingValue<Inputs, double>> doubles;
+  std::vector<VaryingValue<Inputs, std::int32_t>> int32s;
+
+  std::int64_t size() const { return count; }
+  bool empty() const { return count == 0; }
+
+  // The inputs of slice k.
+  Inputs operator[](std::int64_t k) const {
+    Inputs in = first;
+    PeriodProblem& p = problem_of(in);
+    p.continuation = {p.continuation.data() + k * block, p.continuation.size()};
+    for (const auto& v : doubles) set(in, v, k);
+    for (const auto& v : int32s) set(in, v, k);
+    return in;
+  }
+
+  static PeriodProblem& problem_of(Inputs& in) {
+    if constexpr (std::is_same_v<Inputs, PeriodProblem>) {
+      return in;
+    } else {
+      return in.problem;
+    }
+  }
+
+ private:
+  template <class T>
+  static void set(Inputs& in, const VaryingValue<Inputs, T>& v, std::int64_t k) {
+    (v.problem_field ? problem_of(in).*(v.problem_field) : in.*(v.field)) = v.values[k];
+  }
+};
+
 // Reads the shared problem of a call of `slices` continuation slices (1 without the 'Slices'
-// option) and returns one problem per slice, checking that the counts are valid, that every array
-// holds what the solver will read, that the choice grid is ascending and that every bracket index
-// names a node with a node above it. Slice k reads the k-th of the equal blocks of input 1 and
-// its own value of every per-call scalar given one value per slice. Arrays are only required to
-// hold elements when there are states to solve (n_asset and n_housing at least 1); without states,
-// or after a breach, there is no problem to solve and the result is empty.
-std::vector<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputs& at, std::int64_t slices);
+// option), checking that the counts are valid, that every array holds what the solver will read,
+// that the choice grid is ascending, that every bracket index names a node with a node above it,
+// that every value lies in its domain (check_values), and warning of shapes that contradict the
+// counts. Slice k reads the k-th of the equal blocks of input 1 and its own value of every
+// per-call scalar given one value per slice. Arrays are only required to hold elements when there
+// are states to solve (n_asset and n_housing at least 1); without states, or after a breach, there
+// is no problem to solve and the result is empty.
+SliceInputs<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemInputs& at, std::int64_t slices);
 
 // Checks the values of an input against its domain rule (value_domains), element by element for
 // a grid, value by value for a per-slice scalar; housing_grid is the call's, for the housing shift.
@@ -83,27 +132,6 @@ void check_values(ArgumentReader& reader, const SolverInput& input, std::span<co
 // Warns module:shapeMismatch when the host's size vector of the input is not a vector's; expected
 // says what it should hold ("n_asset = 5 elements").
 void check_vector_shape(ArgumentReader& reader, const SolverInput& input, const std::string& expected);
-
-// A solver's Inputs for each slice's problem; a transfer solver's own inputs are read into them
-// next.
-template <class Inputs>
-std::vector<Inputs> with_problems(std::vector<PeriodProblem> problems) {
-  if constexpr (std::is_same_v<Inputs, PeriodProblem>) {
-    return problems;
-  } else {
-    std::vector<Inputs> slices;
-    size_storage(slices, static_cast<std::int64_t>(problems.size()));
-    for (std::size_t k = 0; k < problems.size(); ++k) slices[k].problem = problems[k];
-    return slices;
-  }
-}
-
-// Gives every slice its value of a per-call scalar: the one shared value, or its own.
-template <class T, class Slice, class Field>
-void spread(std::span<const T> values, std::vector<Slice>& slices, Field Slice::*field) {
-  if (values.empty()) return;  // a breach is recorded
-  for (std::size_t k = 0; k < slices.size(); ++k) slices[k].*field = values[values.size() == 1 ? 0 : k];
-}
 
 // A transfer solver's own input and the field of its Inputs it goes to.
 template <class Inputs, class T>
@@ -156,50 +184,80 @@ inline bool has_states(const PeriodProblem& p) { return p.n_asset >= 1 && p.n_ho
 std::string slice_note(std::size_t k, std::size_t slices);
 
 // Checks lo <= value <= hi for a threshold input once the counts are known; lo_name and hi_name
-// say where the limits come from, and of_slice names the slice in a call of several (slice_note).
+// say where the limits come from; the message names slice k of a call of several.
 void require_threshold(ArgumentReader& reader, const SolverInput& threshold, std::int64_t value, std::int64_t lo,
-                       std::string_view lo_name, std::int64_t hi, std::string_view hi_name,
-                       const std::string& of_slice = {});
+                       std::string_view lo_name, std::int64_t hi, std::string_view hi_name, std::size_t k,
+                       std::size_t slices);
 
 // Binds a call of the solver of Traits: the arity, the 'Slices' option, the shared problem, the
 // solver's thresholds and transfer amounts, and the options.
 template <class Traits>
-std::optional<ContractBreach> bind_solver_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
-                                                 std::vector<typename Traits::Inputs>& slices, CallOptions& options,
+std::optional<ContractBreach> bind_solver_slices(std::span<const ArrayDescriptor> inputs, int requested_outputs,
+                                                 SliceInputs<typename Traits::Inputs>& slices, CallOptions& options,
                                                  std::vector<ContractBreach>* warnings) {
+  using Inputs = typename Traits::Inputs;
   using Binding = SolverBinding<Traits>;
   constexpr const auto& table = Binding::table;
   ArgumentReader reader(table.name, inputs);
   reader.expect_arity(table.n_inputs, table.n_outputs, requested_outputs);
   const std::int64_t n_slices = reader.slices_option(table.n_inputs);
   constexpr ProblemInputs shared = problem_inputs<table>();
-  slices = with_problems<typename Traits::Inputs>(bind_problems(reader, shared, n_slices));
+  SliceInputs<PeriodProblem> problems = bind_problems(reader, shared, n_slices);
+  slices = {};
+  SliceInputs<Inputs>::problem_of(slices.first) = problems.first;
+  slices.count = problems.count;
+  slices.block = problems.block;
+  for (const auto& v : problems.doubles)
+    slices.doubles.push_back({.problem_field = v.problem_field, .values = v.values});
+  const std::string k_values = "K = " + std::to_string(n_slices) + " values";
   const CallExtents per_slice{.slices = n_slices};
-  for (const auto& [input, field] : Binding::thresholds) spread(read_int32s(reader, *input, per_slice), slices, field);
+  std::array<std::span<const std::int32_t>, Binding::thresholds.size()> thresholds;
+  for (std::size_t t = 0; t < thresholds.size(); ++t) {
+    thresholds[t] = read_int32s(reader, *Binding::thresholds[t].input, per_slice);
+    if (slices.empty() || !reader.ok()) continue;  // no states to solve, or a breach
+    check_vector_shape(reader, *Binding::thresholds[t].input, k_values);
+    slices.first.*(Binding::thresholds[t].field) = thresholds[t][0];
+    if (thresholds[t].size() > 1)
+      slices.int32s.push_back({.field = Binding::thresholds[t].field, .values = thresholds[t]});
+  }
   for (const auto& [input, field] : Binding::amounts) {
     const std::span<const double> values = read_doubles(reader, *input, per_slice);
-    if (slices.empty()) continue;  // no states to solve, or a breach
+    if (slices.empty() || !reader.ok()) continue;
     check_values(reader, *input, values, {});
-    check_vector_shape(reader, *input, "K = " + std::to_string(n_slices) + " values");
-    spread(values, slices, field);
+    check_vector_shape(reader, *input, k_values);
+    slices.first.*field = values[0];
+    if (values.size() > 1) slices.doubles.push_back({.field = field, .values = values});
   }
-  if (!slices.empty())
-    for (const auto& threshold : Binding::thresholds)
-      check_vector_shape(reader, *threshold.input, "K = " + std::to_string(n_slices) + " values");
-  // From the last threshold down: each lies in 0 .. the next one, the last in 0 .. n_choice.
-  for (std::size_t k = 0; k < slices.size(); ++k) {
-    const std::string of_slice = slice_note(k, slices.size());
-    std::int64_t hi = Traits::problem(slices[k]).n_choice;
+  // From the last threshold down: each lies in 0 .. the next one, the last in 0 .. n_choice. The
+  // slices' thresholds differ only when some are given per slice.
+  const std::int64_t threshold_sets = slices.int32s.empty() ? std::min<std::int64_t>(slices.count, 1) : slices.count;
+  for (std::int64_t k = 0; reader.ok() && k < threshold_sets; ++k) {
+    std::int64_t hi = problems.first.n_choice;
     std::string_view hi_name = shared.n_choice->name;
-    for (auto t = Binding::thresholds.rbegin(); t != Binding::thresholds.rend(); ++t) {
-      const std::int32_t value = slices[k].*(t->field);
-      require_threshold(reader, *t->input, value, 0, "0", hi, hi_name, of_slice);
+    for (std::size_t t = thresholds.size(); t-- > 0;) {
+      const std::int32_t value = thresholds[t][thresholds[t].size() == 1 ? 0 : k];
+      require_threshold(reader, *Binding::thresholds[t].input, value, 0, "0", hi, hi_name, k, slices.count);
       hi = value;
-      hi_name = t->input->name;
+      hi_name = Binding::thresholds[t].input->name;
     }
   }
   options = reader.options(table.n_inputs, true);
+  if (!reader.ok()) slices = {};
   return reader.finish(warnings);
+}
+
+// bind_solver_slices, with one Inputs per slice.
+template <class Traits>
+std::optional<ContractBreach> bind_solver_inputs(std::span<const ArrayDescriptor> inputs, int requested_outputs,
+                                                 std::vector<typename Traits::Inputs>& slices, CallOptions& options,
+                                                 std::vector<ContractBreach>* warnings) {
+  SliceInputs<typename Traits::Inputs> batch;
+  std::optional<ContractBreach> breach =
+      bind_solver_slices<Traits>(inputs, requested_outputs, batch, options, warnings);
+  slices.clear();
+  size_storage(slices, batch.size());
+  for (std::int64_t k = 0; k < batch.size(); ++k) slices[k] = batch[k];
+  return breach;
 }
 
 }  // namespace lifecycle

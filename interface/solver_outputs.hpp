@@ -6,17 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <vector>
 
-#include "solvers/period_solver.hpp"
+#include "interface/solver_binding.hpp"
+#include "solvers/period_solvers.hpp"
 
 namespace lifecycle {
-
-inline const PeriodProblem& problem_of(const PeriodProblem& p) { return p; }
-template <class Inputs>
-const PeriodProblem& problem_of(const Inputs& in) {
-  return in.problem;
-}
 
 struct OutputBlocks {
   std::int64_t cells = 0;  // states of a slice
@@ -24,32 +18,44 @@ struct OutputBlocks {
   std::int64_t reach = 0;  // elements up to the last slice's solution: the scratch an unrequested output needs
 };
 
-// The blocks of a bound call of `slices` slices whose input 1 has `elements` elements in
-// `k_slices` blocks (the 'Slices' option).
-template <class Inputs>
-OutputBlocks output_blocks(const std::vector<Inputs>& slices, std::int64_t elements, std::int64_t k_slices) {
+// The blocks of a bound call whose input 1 has `elements` elements in `k_slices` blocks (the
+// 'Slices' option).
+template <class Traits>
+OutputBlocks output_blocks(const SliceInputs<typename Traits::Inputs>& slices, std::int64_t elements,
+                           std::int64_t k_slices) {
+  const PeriodProblem& shape = Traits::problem(slices.first);
   OutputBlocks b;
-  b.cells = slices.empty() ? 0 : problem_of(slices[0]).n_asset * problem_of(slices[0]).n_housing;
+  b.cells = slices.empty() ? 0 : shape.n_asset * shape.n_housing;
   b.block = elements / k_slices;
-  b.reach = slices.empty() ? 0 : (static_cast<std::int64_t>(slices.size()) - 1) * b.block + b.cells;
+  b.reach = slices.empty() ? 0 : (slices.size() - 1) * b.block + b.cells;
   return b;
 }
 
-// Each slice's solution in its block of the outputs; an output the solver does not have stays empty.
-inline std::vector<PeriodSolution> slice_solutions(const std::array<std::span<double>, 4>& outputs,
-                                                   std::size_t slices, const OutputBlocks& b) {
-  const auto part = [](std::span<double> output, std::int64_t offset, std::int64_t count) {
-    return output.empty() ? output
-                          : output.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
+// Solves the bound slices of the solver of Traits into their blocks of the outputs (an output
+// the solver does not have stays empty). Each slice is made when the solve asks for it, so the
+// call keeps nothing per slice.
+template <class Traits>
+void solve_into_blocks(const SliceInputs<typename Traits::Inputs>& slices,
+                       const std::array<std::span<double>, 4>& outputs, const OutputBlocks& blocks,
+                       const SolverSettings& settings) {
+  struct Batch {
+    const SliceInputs<typename Traits::Inputs>& slices;
+    const std::array<std::span<double>, 4>& outputs;
+    const OutputBlocks& blocks;
+  } batch{slices, outputs, blocks};
+  const auto slice = [](const void* context, std::int64_t k) {
+    const Batch& b = *static_cast<const Batch*>(context);
+    const typename Traits::Inputs in = b.slices[k];
+    const auto part = [&](int output) {
+      const std::span<double> all = b.outputs[output];
+      return all.empty() ? all
+                         : all.subspan(static_cast<std::size_t>(k * b.blocks.block),
+                                       static_cast<std::size_t>(b.blocks.cells));
+    };
+    return PeriodSlice{Traits::problem(in), Traits::regions(in), {part(0), part(1), part(2), part(3)}};
   };
-  std::vector<PeriodSolution> solutions;
-  solutions.reserve(slices);
-  for (std::size_t k = 0; k < slices; ++k) {
-    const std::int64_t offset = static_cast<std::int64_t>(k) * b.block;
-    solutions.push_back({part(outputs[0], offset, b.cells), part(outputs[1], offset, b.cells),
-                         part(outputs[2], offset, b.cells), part(outputs[3], offset, b.cells)});
-  }
-  return solutions;
+  solve_period_batch({.count = slices.size(), .context = &batch, .slice = slice}, Traits::consumption_floor,
+                     settings);
 }
 
 }  // namespace lifecycle

@@ -14,16 +14,16 @@
 
 namespace lifecycle::mex {
 
-// The gateway of the solver of Traits (plain::Traits, screen::Traits or tiered::Traits) and its
-// binder bind_inputs.
-template <class Traits, auto bind_inputs>
+// The gateway of the solver of Traits (plain::Traits, screen::Traits or tiered::Traits). The
+// slices are bound and solved without a copy per slice (SliceInputs, solve_into_blocks).
+template <class Traits>
 std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                                              std::vector<ContractBreach>& warnings) {
   const std::vector<ArrayDescriptor> descriptors = describe_inputs(nrhs, prhs);
-  std::vector<typename Traits::Inputs> slices;
+  SliceInputs<typename Traits::Inputs> slices;
   CallOptions options;
   if (std::optional<ContractBreach> breach =
-          bind_inputs(descriptors, nlhs, slices, options, &warnings))
+          bind_solver_slices<Traits>(descriptors, nlhs, slices, options, &warnings))
     return breach;
   constexpr int n_outputs = SolverBinding<Traits>::table.n_outputs;
 
@@ -32,7 +32,7 @@ std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs
   // n_asset * n_housing elements of block k of every output. Outputs the caller did not ask for
   // are computed into scratch storage that reaches the last slice's solution.
   const OutputBlocks blocks =
-      output_blocks(slices, static_cast<std::int64_t>(mxGetNumberOfElements(prhs[0])), options.slices);
+      output_blocks<Traits>(slices, static_cast<std::int64_t>(mxGetNumberOfElements(prhs[0])), options.slices);
   const std::span<const mwSize> dims(mxGetDimensions(prhs[0]), mxGetNumberOfDimensions(prhs[0]));
   std::array<std::span<double>, 4> views{};
   std::array<std::vector<double>, 4> scratch;
@@ -45,9 +45,8 @@ std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs
       views[k] = scratch[k];
     }
   }
-  const std::vector<PeriodSolution> solutions = slice_solutions(views, slices.size(), blocks);
   const HostInterrupt interrupt;
-  solve_solver_periods<Traits>(solutions, slices, {.team = {.threads = options.threads, .stop = interrupt.request()}});
+  solve_into_blocks<Traits>(slices, views, blocks, {.team = {.threads = options.threads, .stop = interrupt.request()}});
   return std::nullopt;
 }
 
@@ -58,8 +57,7 @@ std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs
   namespace {                                                                                             \
   std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], \
                                                 std::vector<lifecycle::ContractBreach>& warnings) {        \
-    return lifecycle::mex::solver_gateway<lifecycle::solver::Traits, lifecycle::solver::bind_inputs>(nlhs, plhs, nrhs, prhs, \
-                                                                                              warnings); \
+    return lifecycle::mex::solver_gateway<lifecycle::solver::Traits>(nlhs, plhs, nrhs, prhs, warnings);    \
   }                                                                                                       \
   }                                                                                                       \
   LIFECYCLE_DEFINE_GATEWAY(lifecycle::solver::module_name, body)

@@ -42,44 +42,72 @@ UtilityKey utility_key(const PeriodSlice& slice) {
           address(p.asset_grid), address(p.choice_grid), address(p.housing_grid)};
 }
 
-// A claim: states [first_state, end_state) of the slices `run` (batch indices, all of one group).
+// A claim: states [first_state, end_state) of the slices at positions first .. first + count - 1
+// of the groups' order (all of one group).
 struct Claim {
   std::int64_t group;
-  std::span<const std::int64_t> run;
+  std::int64_t first, count;
   std::int64_t first_state, end_state;
 };
 
 // The batch's slices grouped by utility key, and the claims of the batch: per group, its slices
-// in runs of up to slices_per_claim, each run's states in runs of states_per_claim.
+// in runs of up to slices_per_claim, each run's states in runs of states_per_claim. The groups
+// keep nothing per slice when every slice has the same key (the slices then form one group in
+// batch order), and otherwise the order of the slices and, while they are sorted, the words of
+// their keys that differ between slices.
 class SliceGroups {
  public:
-  SliceGroups(std::span<const PeriodSlice> slices, std::int64_t states)
+  SliceGroups(const SliceSource& slices, std::int64_t states)
       : states_(states), state_runs_((states + states_per_claim - 1) / states_per_claim) {
-    const auto n = static_cast<std::int64_t>(slices.size());
-    std::vector<UtilityKey> keys;
-    size_storage(keys, n);
-    for (std::int64_t k = 0; k < n; ++k) keys[k] = utility_key(slices[k]);
+    const std::int64_t n = slices.count;
+    const UtilityKey first = utility_key(slices(0));
+    std::vector<int> varying;  // the key words in which some slice differs from slice 0
+    for (std::int64_t k = 1; k < n && static_cast<std::size_t>(varying.size()) < first.size(); ++k) {
+      const UtilityKey key = utility_key(slices(k));
+      for (int w = 0; w < static_cast<int>(first.size()); ++w)
+        if (key[w] != first[w] && std::find(varying.begin(), varying.end(), w) == varying.end()) varying.push_back(w);
+    }
+    std::sort(varying.begin(), varying.end());
+    if (varying.empty()) {
+      group_begin_ = {0, n};
+      claims_before_ = {0, claims_of(n)};
+      largest_ = n;
+      return;
+    }
+    // Slices sorted by the differing words of their keys (the others are equal in every slice),
+    // which orders them as their whole keys do; ties in batch order.
+    const auto words = static_cast<std::int64_t>(varying.size());
+    std::vector<std::uint64_t> keys;
+    size_storage(keys, n * words);
+    for (std::int64_t k = 0; k < n; ++k) {
+      const UtilityKey key = utility_key(slices(k));
+      for (std::int64_t w = 0; w < words; ++w) keys[k * words + w] = key[varying[w]];
+    }
+    const auto key_of = [&](std::int64_t k) { return std::span<const std::uint64_t>(keys).subspan(k * words, words); };
+    const auto same = [&](std::int64_t a, std::int64_t b) { return std::ranges::equal(key_of(a), key_of(b)); };
     size_storage(order_, n);
     for (std::int64_t k = 0; k < n; ++k) order_[k] = k;
-    std::sort(order_.begin(), order_.end(),
-              [&](std::int64_t a, std::int64_t b) { return keys[a] != keys[b] ? keys[a] < keys[b] : a < b; });
-    size_storage(group_begin_, n + 1);
-    size_storage(claims_before_, n + 1);
-    std::int64_t groups = 0;
-    for (std::int64_t i = 1; i <= n; ++i) {
-      if (i < n && keys[order_[i]] == keys[order_[i - 1]]) continue;
-      const std::int64_t size = i - group_begin_[groups];
+    std::sort(order_.begin(), order_.end(), [&](std::int64_t a, std::int64_t b) {
+      return same(a, b) ? a < b : std::ranges::lexicographical_compare(key_of(a), key_of(b));
+    });
+    std::int64_t groups = 1;
+    for (std::int64_t i = 1; i < n; ++i) groups += same(order_[i], order_[i - 1]) ? 0 : 1;
+    size_storage(group_begin_, groups + 1);
+    size_storage(claims_before_, groups + 1);
+    for (std::int64_t i = 1, g = 0; i <= n; ++i) {
+      if (i < n && same(order_[i], order_[i - 1])) continue;
+      const std::int64_t size = i - group_begin_[g];
       largest_ = std::max(largest_, size);
-      claims_before_[groups + 1] = claims_before_[groups] + (size + slices_per_claim - 1) / slices_per_claim * state_runs_;
-      group_begin_[++groups] = i;
+      claims_before_[g + 1] = claims_before_[g] + claims_of(size);
+      group_begin_[++g] = i;
     }
-    group_begin_.resize(groups + 1);
-    claims_before_.resize(groups + 1);
   }
 
   std::int64_t claims() const { return claims_before_.back(); }
   // The most slices one claim holds.
   std::int64_t run_length() const { return std::min(largest_, slices_per_claim); }
+  // The batch index of the slice at a position of the groups' order.
+  std::int64_t slice_at(std::int64_t position) const { return order_.empty() ? position : order_[position]; }
 
   Claim claim(std::int64_t c) const {
     const auto group = std::upper_bound(claims_before_.begin(), claims_before_.end(), c) - claims_before_.begin() - 1;
@@ -87,18 +115,24 @@ class SliceGroups {
     const std::int64_t first_slice = group_begin_[group] + local / state_runs_ * slices_per_claim;
     const std::int64_t first_state = local % state_runs_ * states_per_claim;
     return {.group = group,
-            .run = std::span<const std::int64_t>(order_).subspan(
-                first_slice, std::min(slices_per_claim, group_begin_[group + 1] - first_slice)),
+            .first = first_slice,
+            .count = std::min(slices_per_claim, group_begin_[group + 1] - first_slice),
             .first_state = first_state,
             .end_state = std::min(states_, first_state + states_per_claim)};
   }
 
  private:
+  // The claims of a group of `size` slices.
+  std::int64_t claims_of(std::int64_t size) const {
+    return (size + slices_per_claim - 1) / slices_per_claim * state_runs_;
+  }
+
   std::int64_t states_;
   std::int64_t state_runs_;  // runs of states_per_claim states in a slice
   std::int64_t largest_ = 0;
-  std::vector<std::int64_t> order_;          // batch indices, group by group, ascending within a group
-  std::vector<std::int64_t> group_begin_;    // group g is order_[group_begin_[g] .. group_begin_[g + 1])
+  // Batch indices, group by group, ascending within a group; empty for the order 0, 1, ...
+  std::vector<std::int64_t> order_;
+  std::vector<std::int64_t> group_begin_;    // group g is positions group_begin_[g] .. group_begin_[g + 1] - 1
   std::vector<std::int64_t> claims_before_;  // claims of the groups before g, and the total last
 };
 
@@ -108,14 +142,17 @@ class SliceGroups {
 // after that, so a member that moves from claim to claim allocates nothing.
 class PeriodStep {
  public:
-  PeriodStep(std::span<const PeriodSlice> slices, std::int64_t run_length, double consumption_floor,
-             PowPath pow_path)
+  PeriodStep(const SliceSource& slices, const SliceGroups& groups, const PeriodProblem& shape,
+             double consumption_floor, PowPath pow_path)
       : slices_(slices),
-        n_choice_(slices[0].problem.n_choice),
+        groups_(groups),
+        n_choice_(shape.n_choice),
         stride_(whole_lines_of_doubles(n_choice_)),
-        n_housing_(slices[0].problem.n_housing),
+        n_housing_(shape.n_housing),
         consumption_floor_(consumption_floor),
         kernels_(column_kernels(pow_path)) {
+    const std::int64_t run_length = groups.run_length();
+    size_storage(run_, run_length);
     size_storage(lower_, run_length * stride_ * n_housing_);
     size_storage(weighted_difference_, run_length * stride_ * n_housing_);
     size_storage(utility_, stride_ * n_housing_);
@@ -131,10 +168,12 @@ class PeriodStep {
 
   // Sets the step to the group and run of slices of a claim.
   void set_claim(const Claim& claim) {
-    if (claim.group != group_) set_group(claim.group, slices_[claim.run[0]]);
-    if (claim.run.data() == run_.data() && claim.run.size() == run_.size()) return;
-    run_ = claim.run;
-    for (std::size_t b = 0; b < run_.size(); ++b) set_continuation(b, slices_[run_[b]].problem);
+    if (claim.group == group_ && claim.first == run_first_ && claim.count == run_size_) return;
+    run_first_ = claim.first;
+    run_size_ = claim.count;
+    for (std::int64_t b = 0; b < run_size_; ++b) run_[b] = slices_(groups_.slice_at(run_first_ + b));
+    if (claim.group != group_) set_group(claim.group, run_[0]);
+    for (std::int64_t b = 0; b < run_size_; ++b) set_continuation(static_cast<std::size_t>(b), run_[b].problem);
   }
 
   // Solves the states of the run's slices with flat index o + j * n_asset = first, ..., end - 1:
@@ -142,20 +181,21 @@ class PeriodStep {
   // maximisation order: the first maximum wins"; docs/period_solve_plain.md, "Outputs are grid
   // values, not indices").
   void solve_states(std::int64_t first, std::int64_t end) {
-    const PeriodProblem& p = slices_[run_[0]].problem;
+    const PeriodProblem& p = run_[0].problem;
+    const auto run_size = static_cast<std::size_t>(run_size_);
     for (std::int64_t state = first; state < end; ++state) {
       const std::int64_t j = state / p.n_asset;
       // A run of one slice folds each utility as it is valued; a longer run values them once for all.
-      if (run_.size() > 1) value_utilities(state % p.n_asset, j);
-      for (std::size_t b = 0; b < run_.size(); ++b) {
-        if (run_.size() > 1) {
+      if (run_size > 1) value_utilities(state % p.n_asset, j);
+      for (std::size_t b = 0; b < run_size; ++b) {
+        if (run_size > 1) {
           fold_columns(b);
         } else {
           value_and_fold_columns(state % p.n_asset, j);
         }
         const IndexedMaximum top = max_with_index(best_);
         const std::int64_t s = top.index;
-        const PeriodSolution& out = slices_[run_[b]].solution;
+        const PeriodSolution& out = run_[b].solution;
         out.value[state] = top.value;
         out.asset_choice[state] = p.choice_grid[s];
         out.housing_choice[state] = best_housing_[s];
@@ -214,7 +254,7 @@ class PeriodStep {
   // "The budget of a choice point"; docs/period_solve_screen.md, "Two budgets: with and without
   // the transfer").
   ColumnCash column_cash(std::int64_t o, std::int64_t j, std::int64_t m) const {
-    const PeriodProblem& p = slices_[run_[0]].problem;
+    const PeriodProblem& p = run_[0].problem;
     const double returns = p.gross_return * p.asset_grid[o];
     const double base_plain = income_plain_ + returns;
     const double base_transfer = income_transfer_ + returns;
@@ -232,7 +272,7 @@ class PeriodStep {
     const std::int64_t at = (static_cast<std::int64_t>(b) * n_housing_ + m) * stride_;
     return {.lower = lower_.data() + at,
             .weighted_difference = weighted_difference_.data() + at,
-            .housing_choice = slices_[run_[b]].problem.housing_grid[m],
+            .housing_choice = run_[b].problem.housing_grid[m],
             .first = m == 0};
   }
 
@@ -256,14 +296,17 @@ class PeriodStep {
       kernels_.value_and_fold(constants_, column_cash(o, j, m), columns_[0], choice_column(0, m), maxima);
   }
 
-  std::span<const PeriodSlice> slices_;
+  const SliceSource& slices_;
+  const SliceGroups& groups_;
   std::int64_t n_choice_;
   std::int64_t stride_;  // n_choice_ rounded up to whole cache lines: each column's arrays start on one
   std::int64_t n_housing_;
   double consumption_floor_;
   ColumnKernels kernels_;
   std::int64_t group_ = -1;  // the group the constants are of, -1 before the first
-  std::span<const std::int64_t> run_;
+  // The slices of the run: positions run_first_ .. run_first_ + run_size_ - 1 of the groups' order.
+  std::vector<PeriodSlice> run_;
+  std::int64_t run_first_ = -1, run_size_ = 0;
   ColumnConstants constants_;
   double income_plain_ = 0.0;     // income - outlay
   double income_transfer_ = 0.0;  // income + transfer
@@ -290,8 +333,19 @@ void solve_period_problem(const PeriodProblem& problem, const TransferRegions& r
 
 void solve_period_slices(std::span<const PeriodSlice> slices, double consumption_floor,
                          const SolverSettings& settings) {
-  if (slices.empty() || slices[0].problem.n_housing < 1 || slices[0].problem.n_asset < 1) return;
-  const std::int64_t states = slices[0].problem.n_asset * slices[0].problem.n_housing;
+  solve_period_batch({.count = static_cast<std::int64_t>(slices.size()),
+                      .context = slices.data(),
+                      .slice = [](const void* context, std::int64_t k) {
+                        return static_cast<const PeriodSlice*>(context)[k];
+                      }},
+                     consumption_floor, settings);
+}
+
+void solve_period_batch(const SliceSource& slices, double consumption_floor, const SolverSettings& settings) {
+  if (slices.count < 1) return;
+  const PeriodSlice shape = slices(0);
+  if (shape.problem.n_housing < 1 || shape.problem.n_asset < 1) return;
+  const std::int64_t states = shape.problem.n_asset * shape.problem.n_housing;
   const SliceGroups groups(slices, states);
   WorkerTeam team(settings.team, groups.claims());
   // Each member takes the next unclaimed claim until none is left, so a thread that starts late,
@@ -301,7 +355,7 @@ void solve_period_slices(std::span<const PeriodSlice> slices, double consumption
   // there is one per thread that runs (docs/period_solve_plain.md, "Threads: `'Threads', n`").
   std::atomic<std::int64_t> next_claim{0};
   team.run([&](std::int64_t member) {
-    PeriodStep step(slices, groups.run_length(), consumption_floor, settings.pow_path);
+    PeriodStep step(slices, groups, shape.problem, consumption_floor, settings.pow_path);
     for (std::int64_t c = next_claim.fetch_add(1, std::memory_order_relaxed);
          !team.should_stop(member) && c < groups.claims(); c = next_claim.fetch_add(1, std::memory_order_relaxed)) {
       const Claim claim = groups.claim(c);

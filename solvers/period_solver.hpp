@@ -94,4 +94,19 @@ struct PeriodSlice {
 void solve_period_slices(std::span<const PeriodSlice> slices, double consumption_floor,
                          const SolverSettings& settings = {});
 
+// A batch whose slices are made when they are needed: slice(context, k) for k = 0 .. count - 1,
+// each time the same. A batch of many small slices then holds nothing per slice that the slices
+// do not need: the solve keeps per slice only the order of the slices, and that only when their
+// per-slice scalars differ.
+struct SliceSource {
+  std::int64_t count = 0;
+  const void* context = nullptr;
+  PeriodSlice (*slice)(const void* context, std::int64_t k) = nullptr;
+
+  PeriodSlice operator()(std::int64_t k) const { return slice(context, k); }
+};
+
+// solve_period_slices on the slices of a source.
+void solve_period_batch(const SliceSource& slices, double consumption_floor, const SolverSettings& settings = {});
+
 }  // namespace lifecycle

@@ -156,6 +156,13 @@ TEST(ArgumentReader, ReadsNameValueOptionsAfterTheTableInputs) {
   ArgumentReader reader("mod", dangling);
   reader.expect_arity(1, 1, 1);
   EXPECT_EQ(reader.breach()->identifier, "mod:nrhs");
+  EXPECT_EQ(reader.breach()->message,
+            "'Threads' (input 2) needs a value: inputs after the 1 of the table are name-value pairs");
+  // An odd input that is no name keeps the count message.
+  const std::vector<ArrayDescriptor> odd{doubles(table_input), doubles(table_input)};
+  ArgumentReader counted("mod", odd);
+  counted.expect_arity(1, 1, 1);
+  EXPECT_EQ(counted.breach()->message.rfind("the call takes 1 inputs", 0), 0u);
 }
 
 // Warnings reach the host only from a call that passed; a breach replaces them.

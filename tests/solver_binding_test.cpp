@@ -91,7 +91,7 @@ Call call_of(const test_support::ProblemData& d, std::int32_t low = 0, std::int3
   const PeriodProblem& p = d.problem;
   Call c{std::vector<Arg>(table.n_inputs)};
   for (const SolverInput& input : table.inputs)
-    if (!input.read) c[input] = Arg{ElementClass::other, 0, nullptr, nullptr, {}};
+    if (!input.read) c[input] = Arg{ElementClass::other, 0, nullptr, nullptr, {}, {}};
   c[table.input("continuation")] = Arg::of(d.continuation);
   c[table.input("asset_grid")] = Arg::of(d.asset_grid);
   c[table.input("choice_grid")] = Arg::of(d.choice_grid);
@@ -256,7 +256,7 @@ void expect_table_agrees_with_binder() {
     if (!input.read) {
       for (Arg (*anything)() : {+[] { return array_of(ElementClass::real_double, 0); },
                                 +[] { return array_of(ElementClass::real_int32, 3); }, +[] { return Arg::text("Slices"); },
-                                +[] { return Arg{ElementClass::other, 1, nullptr, nullptr, {}}; }}) {
+                                +[] { return Arg{ElementClass::other, 1, nullptr, nullptr, {}, {}}; }}) {
         Call call = call_of<table>(d, 2, 3);
         call[input] = anything();
         EXPECT_FALSE(bind_call<Solver>(call, slices)) << table.name << " " << input.name;
@@ -317,7 +317,7 @@ TEST(SolverBinding, ReportsEachBreachOfTheContract) {
        " is 7; it must lie in 0 .. n_choice = 0 .. 6"},
       {"negative threshold", &screen_input("threshold"), [] { return Arg::of_int({-1}); }, 4, "badThreshold",
        " is -1"},
-      {"complex or sparse scalar", &screen_input("sigma"), [] { return Arg{ElementClass::other, 1, nullptr, nullptr, {}}; },
+      {"complex or sparse scalar", &screen_input("sigma"), [] { return Arg{ElementClass::other, 1, nullptr, nullptr, {}, {}}; },
        4, "badClass", " must be a real double scalar"},
       {"empty scalar", &screen_input("income"), [] { return Arg::of({}); }, 4, "notScalar",
        " must be a real double scalar"},
