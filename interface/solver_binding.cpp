@@ -157,9 +157,11 @@ SliceInputs<PeriodProblem> bind_problems(ArgumentReader& reader, const ProblemIn
 
   // The model's domains, and the shapes the host's size vectors show (docs/period_solve_plain.md,
   // "Domain rules").
-  for (const auto& [input, grid] : {std::pair{at.asset_grid, problem.asset_grid}, {at.choice_grid, problem.choice_grid},
-                                    {at.housing_grid, problem.housing_grid}, {at.bracket_weight, problem.bracket_weight}})
-    check_values(reader, *input, grid, {});
+  const std::pair<const SolverInput*, std::span<const double>> grids[] = {{at.asset_grid, problem.asset_grid},
+                                                                          {at.choice_grid, problem.choice_grid},
+                                                                          {at.housing_grid, problem.housing_grid},
+                                                                          {at.bracket_weight, problem.bracket_weight}};
+  for (const auto& [input, grid] : grids) check_values(reader, *input, grid, {});
   for (const Scalar& scalar : scalars) check_values(reader, *scalar.input, scalar.values, problem.housing_grid);
   if (!reader.ok()) return {};
   check_continuation_shape(reader, *at.continuation, extents);

@@ -83,12 +83,15 @@ class SliceGroups {
       const UtilityKey key = utility_key(slices(k));
       for (std::int64_t w = 0; w < words; ++w) keys[k * words + w] = key[varying[w]];
     }
-    const auto key_of = [&](std::int64_t k) { return std::span<const std::uint64_t>(keys).subspan(k * words, words); };
-    const auto same = [&](std::int64_t a, std::int64_t b) { return std::ranges::equal(key_of(a), key_of(b)); };
+    const auto key_of = [&](std::int64_t k) { return keys.data() + k * words; };
+    const auto same = [&](std::int64_t a, std::int64_t b) {
+      return std::equal(key_of(a), key_of(a) + words, key_of(b));
+    };
     size_storage(order_, n);
     for (std::int64_t k = 0; k < n; ++k) order_[k] = k;
     std::sort(order_.begin(), order_.end(), [&](std::int64_t a, std::int64_t b) {
-      return same(a, b) ? a < b : std::ranges::lexicographical_compare(key_of(a), key_of(b));
+      if (same(a, b)) return a < b;
+      return std::lexicographical_compare(key_of(a), key_of(a) + words, key_of(b), key_of(b) + words);
     });
     std::int64_t groups = 1;
     for (std::int64_t i = 1; i < n; ++i) groups += same(order_[i], order_[i - 1]) ? 0 : 1;
