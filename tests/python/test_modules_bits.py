@@ -77,6 +77,13 @@ def test_golden_hashes_of_every_module(threads):
         if module == "cohort_run":
             panel, summary = lc.cohort_run(*inputs, threads=threads)
             got = [fnv1a(panel.reshape(-1, order="F")), fnv1a(summary)]
+        elif name.endswith(" exponent 0"):
+            # sigma = 1: the binders refuse it (the utility divides by 1 - sigma); the
+            # computation's bits there are guarded by the C++ golden test, which calls it directly.
+            with pytest.raises(lc.ContractError) as refused:
+                getattr(lc, module)(*inputs, threads=threads)
+            assert refused.value.identifier == module + ":badValue", refused.value.identifier
+            continue
         else:
             outputs = getattr(lc, module)(*inputs, threads=threads)
             flat = [o.reshape(-1, order="F") for o in outputs]
