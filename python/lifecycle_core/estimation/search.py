@@ -76,8 +76,8 @@ class CmaSearch:
 
         dimension = len(center)
         self._cma = CMA(mean=np.array(center, dtype=float), sigma=float(step),
-                        bounds=np.array([[0.0, 1.0]] * dimension), seed=seed,
-                        tol_x=float(tolerance))
+                        bounds=np.array([[0.0, 1.0]] * dimension), seed=seed)
+        self.tolerance = float(tolerance)
         self.center, self.value = np.array(center, dtype=float), float(value)
         self.active = True
         self._points = None
@@ -94,7 +94,10 @@ class CmaSearch:
         for point, value in zip(self._points, values):
             if value < self.value:
                 self.center, self.value = point, float(value)
-        self.active = not self._cma.should_stop()
+        # Stop also when the search distribution's widest axis is below the
+        # tolerance (the library's own test is relative to the first sigma).
+        spread = self._cma._sigma * np.sqrt(np.max(np.diag(self._cma._C)))
+        self.active = not self._cma.should_stop() and spread >= self.tolerance
 
 
 LOCAL_SEARCHES = {"pattern": PatternSearch, "cmaes": CmaSearch}
@@ -143,6 +146,7 @@ def nlopt_polish(evaluate, start, tolerance, max_evaluations):
         value = float(evaluate(np.array([u]))[0])
         return value if np.isfinite(value) else 1e300
 
+    optimiser.set_min_objective(objective)
     try:
         optimiser.optimize(np.array(start, dtype=float))
     except nlopt.RoundoffLimited:
