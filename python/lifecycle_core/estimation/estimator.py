@@ -63,7 +63,8 @@ class EstimationResult:
     failed_evaluations: int  # points with a non-finite simulated moment
     status: str              # "converged" or "max_evaluations"
     log_path: str | None
-    seconds: float
+    seconds: float           # wall time of this run
+    evaluation_seconds: float  # the new evaluations' own seconds, summed over the workers
     history: list            # (sequence, stage, criterion) of the search, in sequence order
 
     def summary(self):
@@ -103,6 +104,7 @@ class _Evaluations:
         self.moments = log.recorded() if log else {}
         self.sequence = {}
         self.new = 0
+        self.busy = 0.0
         self.history = []  # (sequence, stage, criterion, point)
 
     def criteria(self, points, stage):
@@ -152,6 +154,7 @@ class _Evaluations:
                     continue
                 self.moments[key] = moments
                 self.new += 1
+                self.busy += seconds
                 if self.log:
                     value = inference.criterion(self.data - moments, self.weights)
                     self.log.record(point, self.sequence[key], stage, moments, value, seconds, worker)
@@ -291,7 +294,7 @@ def estimate(simulate, data_moments, *, names, bounds, simulations, covariance=N
             weights=weights, evaluations=len(runs.sequence), new_evaluations=runs.new,
             failed_evaluations=sum(1 for h in runs.history if not np.isfinite(h[2])),
             status=status, log_path=None if log is None else os.path.abspath(log),
-            seconds=time.perf_counter() - started,
+            seconds=time.perf_counter() - started, evaluation_seconds=runs.busy,
             history=[(s, stage, value) for s, stage, value, _ in sorted(runs.history, key=lambda h: h[0])])
     finally:
         if bar is not None:
