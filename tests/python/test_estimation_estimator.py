@@ -3,6 +3,7 @@ the closed-form inference of a linear model, resume from the log, and
 failing evaluations."""
 
 import json
+import os
 import sqlite3
 import sys
 from pathlib import Path
@@ -211,3 +212,31 @@ def test_pictures_of_the_fit_and_the_criterion(tmp_path):
     for path in (plot_fit(result, tmp_path / "fit.png", panels), plot_fit(result, tmp_path / "flat.png"),
                  plot_criterion(result, tmp_path / "criterion.png")):
         assert Path(path).read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+class CountedModel(check.SmoothModel):
+    """The smooth model, noting each build in a file."""
+
+    def __init__(self, spec):
+        path, *rest = spec
+        with open(path, "a") as notes:
+            notes.write(f"{os.getpid()}\n")
+        super().__init__(tuple(rest))
+
+
+def test_each_worker_builds_the_model_once(tmp_path):
+    arguments, _, _ = check.problem()
+    notes = tmp_path / "builds"
+    simulate = ModelFunction(CountedModel, (str(notes), 0.0, 7))
+    result = estimate(**dict(arguments, simulate=simulate), workers=3, log=tmp_path / "log.sqlite")
+    builds = notes.read_text().split()
+    workers = {row["worker"].split(":")[1] for row in read_log(tmp_path / "log.sqlite")}
+    assert len(builds) == len(set(builds)) == len(workers) <= 3
+    assert result.to_json() == estimate(**arguments, workers=1).to_json()
+
+
+def test_progress_is_quiet_off_a_terminal_and_shown_on_request(capfd):
+    arguments, _, _ = check.problem()
+    for progress, shown in ((None, False), (False, False), (True, True)):
+        estimate(**arguments, workers=1, global_points=8, progress=progress)
+        assert ("estimation" in capfd.readouterr().err) == shown, progress
