@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "interface/argument_reader.hpp"
+#include "interface/call_failure.hpp"
 #include "kernels/working_storage.hpp"
 #include "mex.h"
 #include "threads/worker_team.hpp"
@@ -159,10 +160,7 @@ class HostInterrupt {
   const volatile std::sig_atomic_t* octave_state_;
 };
 
-struct Failure {
-  char identifier[128] = "";
-  char message[1024] = "";
-};
+using Failure = CallFailure;
 
 // The warnings of a call, kept in plain storage so that mexFunction can issue them from its own
 // frame (a warning the user turned into an error leaves the gateway non-locally).
@@ -171,11 +169,6 @@ struct Warnings {
   int count = 0;
   Failure items[capacity];
 };
-
-inline void record(Failure& failure, const char* identifier, const char* message) {
-  std::snprintf(failure.identifier, sizeof failure.identifier, "%s", identifier);
-  std::snprintf(failure.message, sizeof failure.message, "%s", message);
-}
 
 inline void record(Warnings& warnings, const std::vector<ContractBreach>& found) {
   for (const ContractBreach& w : found) {
@@ -190,7 +183,6 @@ inline void record(Warnings& warnings, const std::vector<ContractBreach>& found)
 // front of every message, and MATLAB names the module above it, so messages leave it out.
 template <class Body>
 bool run_guarded(const char* module, Failure& failure, Warnings& warnings, Body&& body) noexcept {
-  char identifier[128];
   try {
     std::vector<ContractBreach> found;
     if (std::optional<ContractBreach> breach = body(found)) {
@@ -199,23 +191,8 @@ bool run_guarded(const char* module, Failure& failure, Warnings& warnings, Body&
     }
     record(warnings, found);
     return true;
-  } catch (const CallStopped&) {
-    std::snprintf(identifier, sizeof identifier, "%s:interrupted", module);
-    record(failure, identifier, "interrupted (Ctrl-C) before the call finished; no outputs are returned");
-  } catch (const OutOfMemory& e) {
-    std::snprintf(identifier, sizeof identifier, "%s:outOfMemory", module);
-    char message[128];
-    std::snprintf(message, sizeof message, "not enough memory: failed to allocate %.0f bytes", e.bytes);
-    record(failure, identifier, message);
-  } catch (const std::bad_alloc&) {
-    std::snprintf(identifier, sizeof identifier, "%s:outOfMemory", module);
-    record(failure, identifier, "not enough memory for the working storage of this call");
-  } catch (const std::exception& e) {
-    std::snprintf(identifier, sizeof identifier, "%s:internal", module);
-    record(failure, identifier, e.what());
   } catch (...) {
-    std::snprintf(identifier, sizeof identifier, "%s:internal", module);
-    record(failure, identifier, "unexpected failure");
+    record_current_exception(module, failure);
   }
   return false;
 }

@@ -7,21 +7,11 @@
 #include <vector>
 
 #include "interface/solver_binding.hpp"
+#include "interface/solver_outputs.hpp"
 #include "matlab/mex_gateway.hpp"
 #include "solvers/period_solver.hpp"
 
 namespace lifecycle::mex {
-
-inline const PeriodProblem& problem_of(const PeriodProblem& p) { return p; }
-template <class Inputs>
-const PeriodProblem& problem_of(const Inputs& in) {
-  return in.problem;
-}
-
-// count elements of an output from offset on; empty for an output the solver does not have.
-inline std::span<double> part(std::span<double> output, std::int64_t offset, std::int64_t count) {
-  return output.empty() ? output : output.subspan(offset, count);
-}
 
 // Module is a traits type naming a solver's n_outputs, Inputs, bind_inputs and solve_periods.
 template <class Module>
@@ -37,9 +27,8 @@ std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs
   // options.slices equal blocks, one per slice, and slice k's solution fills the first
   // n_asset * n_housing elements of block k of every output. Outputs the caller did not ask for
   // are computed into scratch storage that reaches the last slice's solution.
-  const std::int64_t cells = slices.empty() ? 0 : problem_of(slices[0]).n_asset * problem_of(slices[0]).n_housing;
-  const std::int64_t block = static_cast<std::int64_t>(mxGetNumberOfElements(prhs[0])) / options.slices;
-  const std::int64_t reach = slices.empty() ? 0 : (static_cast<std::int64_t>(slices.size()) - 1) * block + cells;
+  const OutputBlocks blocks =
+      output_blocks(slices, static_cast<std::int64_t>(mxGetNumberOfElements(prhs[0])), options.slices);
   const std::span<const mwSize> dims(mxGetDimensions(prhs[0]), mxGetNumberOfDimensions(prhs[0]));
   std::array<std::span<double>, 4> views{};
   std::array<std::vector<double>, 4> scratch;
@@ -48,17 +37,11 @@ std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs
       plhs[k] = create_real_double(dims);
       views[k] = data_of(plhs[k]);
     } else {
-      size_storage(scratch[k], reach);
+      size_storage(scratch[k], blocks.reach);
       views[k] = scratch[k];
     }
   }
-  std::vector<PeriodSolution> solutions;
-  solutions.reserve(slices.size());
-  for (std::size_t k = 0; k < slices.size(); ++k) {
-    const std::int64_t offset = static_cast<std::int64_t>(k) * block;
-    solutions.push_back({part(views[0], offset, cells), part(views[1], offset, cells), part(views[2], offset, cells),
-                         part(views[3], offset, cells)});
-  }
+  const std::vector<PeriodSolution> solutions = slice_solutions(views, slices.size(), blocks);
   const HostInterrupt interrupt;
   Module::solve_periods(solutions, slices, {.threads = options.threads, .stop = interrupt.request()});
   return std::nullopt;
