@@ -2,6 +2,7 @@
 local workers, MPI through mpiexec, Dask through a scheduler and workers on
 loopback; and after SIGKILL of the driver or of a worker."""
 
+import importlib.util
 import os
 import re
 import shutil
@@ -16,13 +17,19 @@ from pathlib import Path
 import numpy as np
 import pytest
 
-PYTHON_DIR = Path(__file__).resolve().parents[2] / "python"
-sys.path.insert(0, str(PYTHON_DIR))
+try:  # an installed package, or the source tree's with LIFECYCLE_CORE_LIBRARY set
+    import lifecycle_core.estimation  # noqa: F401
+except ImportError:
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "python"))
 
+import lifecycle_core  # noqa: E402
 from lifecycle_core.estimation import check, estimate, open_engine, read_log  # noqa: E402
 
-PYTHON = "/usr/bin/python3"
-ENV = dict(os.environ, PYTHONPATH=str(PYTHON_DIR), OMP_NUM_THREADS="1",
+# Drivers, MPI ranks and Dask processes run this interpreter and see this package.
+PYTHON = sys.executable
+PACKAGE_PARENT = str(Path(lifecycle_core.__file__).resolve().parents[1])
+ENV = dict(os.environ, PYTHONPATH=os.pathsep.join(filter(None, [PACKAGE_PARENT, os.environ.get("PYTHONPATH")])),
+           OMP_NUM_THREADS="1",
            # Open MPI on loopback only, more ranks than cores allowed.
            OMPI_MCA_btl="self,vader,tcp", OMPI_MCA_btl_tcp_if_include="lo",
            OMPI_MCA_oob_tcp_if_include="lo", OMPI_MCA_rmaps_base_oversubscribe="1")
@@ -83,13 +90,14 @@ def test_mpi_gives_the_same_points_and_estimates(reference, tmp_path):
 
 @pytest.fixture(scope="module")
 def dask_cluster(tmp_path_factory):
-    """A scheduler and two single-threaded workers on loopback, as a user starts them."""
-    if shutil.which("dask") is None:
-        pytest.skip("the dask command (python3-distributed) is not installed")
+    """A scheduler and two single-threaded workers on loopback, as a user starts
+    them (``dask scheduler``, ``dask worker``; here by module, with this interpreter)."""
+    if importlib.util.find_spec("distributed") is None:
+        pytest.skip("Dask distributed (python3-distributed) is not installed")
     folder = tmp_path_factory.mktemp("dask")
     scheduler_file = folder / "scheduler.json"
     processes = [subprocess.Popen(
-        ["dask", "scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
+        [PYTHON, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
          "--scheduler-file", str(scheduler_file)],
         env=ENV, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)]
     try:
@@ -98,7 +106,7 @@ def dask_cluster(tmp_path_factory):
             assert time.monotonic() < deadline, "the dask scheduler did not start"
             time.sleep(0.1)
         processes.append(subprocess.Popen(
-            ["dask", "worker", "--scheduler-file", str(scheduler_file), "--nworkers", "2",
+            [PYTHON, "-m", "distributed.cli.dask_worker", "--scheduler-file", str(scheduler_file), "--nworkers", "2",
              "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard", "--local-directory", str(folder)],
             env=ENV, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True))

@@ -11,7 +11,10 @@ from pathlib import Path
 import numpy as np
 import pytest
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "python"))
+try:  # an installed package, or the source tree's with LIFECYCLE_CORE_LIBRARY set
+    import lifecycle_core.estimation  # noqa: F401
+except ImportError:
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "python"))
 
 from lifecycle_core.estimation import (  # noqa: E402
     EvaluationError, ModelFunction, SettingsMismatch, check, estimate, plot_criterion, plot_fit,
@@ -20,7 +23,8 @@ from lifecycle_core.estimation import (  # noqa: E402
 
 def test_recovers_the_truth_of_the_smooth_problem_with_each_local_search():
     arguments, truth, _ = check.problem()
-    for options in ({"local": "pattern"}, {"local": "cmaes"}, {"local": "pattern", "polish": "nlopt"}):
+    for options in ({"local": "pattern"}, {"local": "pattern", "rings": 3}, {"local": "cmaes"},
+                    {"local": "pattern", "polish": "nlopt"}):
         result = estimate(**arguments, workers=2, **options)
         assert result.status == "converged", options
         assert np.all(np.abs(result.estimates - truth) < 3 * result.standard_errors), options

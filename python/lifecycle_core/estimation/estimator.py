@@ -177,7 +177,7 @@ def _fingerprint(values):
 
 def estimate(simulate, data_moments, *, names, bounds, simulations, covariance=None,
              weighting="optimal", start=None, executor=None, workers=None, log=None, seed=0,
-             global_points=64, starts=3, local="pattern", initial_step=0.1, tolerance=1e-4,
+             global_points=64, starts=3, local="pattern", rings=1, initial_step=0.1, tolerance=1e-4,
              max_iterations=500, polish=None, polish_evaluations=200,
              jacobian_steps=(0.005, 0.01, 0.02), jacobian_step=0.01,
              max_evaluations=None, progress=None, retries=3):
@@ -190,7 +190,8 @@ def estimate(simulate, data_moments, *, names, bounds, simulations, covariance=N
     per parameter. ``executor`` is any concurrent.futures.Executor; without
     it a local pool of ``workers`` processes runs the batches. ``log`` is the
     SQLite evaluation log: a run with the same log and settings reuses every
-    logged evaluation and continues. Steps (``initial_step``, ``tolerance``,
+    logged evaluation and continues. ``rings`` > 1 makes the pattern search
+    poll that many step lengths per batch. Steps (``initial_step``, ``tolerance``,
     ``jacobian_steps``) are fractions of each parameter's bounds' width.
 
     A non-finite simulated moment makes the criterion +inf at that point (the
@@ -224,7 +225,7 @@ def estimate(simulate, data_moments, *, names, bounds, simulations, covariance=N
     settings = {
         "names": names, "bounds": bounds.tolist(), "start": None if start is None else list(map(float, start)),
         "seed": int(seed), "data_moments": _fingerprint(data), "weights": _fingerprint(weights),
-        "global_points": int(global_points), "starts": int(starts), "local": local,
+        "global_points": int(global_points), "starts": int(starts), "local": local, "rings": int(rings),
         "initial_step": float(initial_step), "tolerance": float(tolerance),
         "max_iterations": int(max_iterations), "polish": polish, "polish_evaluations": int(polish_evaluations),
         "jacobian_steps": steps,
@@ -256,7 +257,7 @@ def estimate(simulate, data_moments, *, names, bounds, simulations, covariance=N
             if not chosen:
                 raise RuntimeError("no point of the global stage has a finite criterion")
             search.local_stage(in_unit("local"), cube[chosen], values[chosen], local,
-                               initial_step, tolerance, max_iterations, seed)
+                               initial_step, tolerance, max_iterations, seed, rings)
             if polish == "nlopt":
                 best = min(runs.history, key=lambda h: (h[2], h[0]))
                 search.nlopt_polish(in_unit("polish"), (best[3] - low) / width, tolerance, polish_evaluations)

@@ -40,22 +40,31 @@ def best_distinct(points, values, count):
 class PatternSearch:
     """Compass search with a complete poll: every iteration evaluates the 2d
     points centre +- step along each axis, moves to the best of them that
-    improves on the centre, and halves the step when none does."""
+    improves on the centre, and halves the step when none does.
 
-    def __init__(self, center, value, step, tolerance, seed=None):
+    With ``rings`` > 1 the poll also takes the steps step/2, step/4, ... (2d
+    points each) in the same batch, and a failed poll divides the step by
+    2^rings: the same search in fewer, larger batches, for engines with many
+    workers.
+    """
+
+    def __init__(self, center, value, step, tolerance, seed=None, rings=1):
+        del seed  # a pattern search draws nothing
         self.center, self.value = np.array(center, dtype=float), float(value)
-        self.step, self.tolerance = float(step), float(tolerance)
+        self.step, self.tolerance, self.rings = float(step), float(tolerance), int(rings)
         self.active = True
         self._polls = None
 
     def propose(self):
         polls = []
-        for axis in range(len(self.center)):
-            for sign in (-1.0, 1.0):
-                point = self.center.copy()
-                point[axis] = min(1.0, max(0.0, point[axis] + sign * self.step))
-                if point[axis] != self.center[axis]:
-                    polls.append(point)
+        for ring in range(self.rings):
+            step = self.step * 0.5 ** ring
+            for axis in range(len(self.center)):
+                for sign in (-1.0, 1.0):
+                    point = self.center.copy()
+                    point[axis] = min(1.0, max(0.0, point[axis] + sign * step))
+                    if point[axis] != self.center[axis]:
+                        polls.append(point)
         self._polls = polls
         return polls
 
@@ -64,7 +73,7 @@ class PatternSearch:
         if best is not None and values[best] < self.value:
             self.center, self.value = self._polls[best], float(values[best])
         else:
-            self.step *= 0.5
+            self.step *= 0.5 ** self.rings
             self.active = self.step >= self.tolerance
 
 
@@ -103,13 +112,14 @@ class CmaSearch:
 LOCAL_SEARCHES = {"pattern": PatternSearch, "cmaes": CmaSearch}
 
 
-def local_stage(evaluate, starts, values, method, step, tolerance, max_iterations, seed):
+def local_stage(evaluate, starts, values, method, step, tolerance, max_iterations, seed, rings=1):
     """Run the local searches side by side from ``starts``; returns them.
 
     A search that reaches the centre and step of an earlier one stops: it
     would repeat the same points.
     """
-    searches = [LOCAL_SEARCHES[method](s, v, step, tolerance, seed=seed + i)
+    options = {"rings": rings} if method == "pattern" else {}
+    searches = [LOCAL_SEARCHES[method](s, v, step, tolerance, seed=seed + i, **options)
                 for i, (s, v) in enumerate(zip(starts, values))]
     for _ in range(max_iterations):
         active = [s for s in searches if s.active]
