@@ -41,6 +41,13 @@ from lifecycle_core.estimation import (  # noqa: E402
 DATA_FILE = HERE / "estimate_demo_data.json"
 SIZES = {"small": {"n_agents": 2000, "n_asset": 15, "n_choice": 80},
          "full": {"n_agents": 10000}}
+# Simulated samples per data sample (S): the model simulates S times the data's households with
+# its own draws, which smooths the criterion of the full size's finer grids.
+SIMULATIONS = {"small": 1, "full": 3}
+# The search at each size: small fits a laptop's few cores; full polls five step lengths from
+# three starts, 120 points a batch, which keeps 15 or more workers busy.
+SEARCH = {"small": {"global_points": 32, "starts": 2, "rings": 1},
+          "full": {"global_points": 128, "starts": 3, "rings": 5}}
 NAMES = ["beta", "work_factor", "bequest_weight", "transfer_factor"]
 BOUNDS = [(0.90, 0.995), (0.60, 1.00), (0.0, 100.0), (0.70, 1.00)]
 START = [0.95, 0.75, 15.0, 0.85]
@@ -49,9 +56,11 @@ BIN = 5                       # periods per age bin
 PROFILES = ("assets", "working", "transfer", "owner")
 
 
-def parameters(size, theta=None, seed=None):
-    """The example's parameters at a size, with the estimated four set to theta."""
+def parameters(size, theta=None, seed=None, simulations=1):
+    """The example's parameters at a size (with simulations times its households), with the
+    estimated four set to theta."""
     base = lifecycle_demo.Parameters.with_overrides(**SIZES[size], quiet=True, threads=1)
+    base = dataclasses.replace(base, n_agents=base.n_agents * simulations)
     if seed is not None:
         base = dataclasses.replace(base, seed=seed)
     if theta is None:
@@ -94,12 +103,12 @@ class ExampleModel:
     to the kept moments."""
 
     def __init__(self, spec):
-        self.size, seed, self.kept = spec
-        self.base = parameters(self.size, seed=seed)
+        self.size, seed, self.kept, self.simulations = spec
+        self.base = parameters(self.size, seed=seed, simulations=self.simulations)
         self.draws = lifecycle_demo.draw_shocks(lifecycle_demo.set_up_model(self.base), self.base)
 
     def simulate(self, theta):
-        p = parameters(self.size, theta, seed=self.base.seed)
+        p = parameters(self.size, theta, seed=self.base.seed, simulations=self.simulations)
         m = lifecycle_demo.set_up_model(p)
         policy, _, _ = lifecycle_demo.solve_backward(m, 1, lambda text: None)
         panel, _ = lifecycle_core.cohort_run(**simulation_inputs(m, policy, self.draws), panel="packed",
@@ -115,7 +124,7 @@ def make_data(path=DATA_FILE):
     without variation (a share of 0 or 1 in every household) are left out."""
     out = {"draw_seed": DATA_DRAW_SEED, "bin_periods": BIN, "sizes": {}}
     for size in SIZES:
-        model = ExampleModel((size, DATA_DRAW_SEED, ()))
+        model = ExampleModel((size, DATA_DRAW_SEED, (), 1))
         means, covariance, labels = model.simulate(truth(size))
         kept = [i for i in range(len(means)) if covariance[i, i] > 0]
         out["sizes"][size] = {
@@ -143,9 +152,11 @@ def fit_panels(labels):
 def run(engine="process", workers=None, scheduler=None, log=None, size="small", seed=0,
         max_evaluations=None, output_dir=None, quiet=False):
     data, moments, covariance = load_data(size)
-    simulate = ModelFunction(ExampleModel, (size, lifecycle_demo.Parameters.seed, tuple(data["kept"])))
-    options = dict(names=NAMES, bounds=BOUNDS, start=START, covariance=covariance, simulations=1.0,
-                   weighting="diagonal", seed=seed, global_points=32, starts=2, tolerance=1e-3,
+    simulate = ModelFunction(ExampleModel, (size, lifecycle_demo.Parameters.seed, tuple(data["kept"]),
+                                            SIMULATIONS[size]))
+    options = dict(names=NAMES, bounds=BOUNDS, start=START, covariance=covariance,
+                   simulations=float(SIMULATIONS[size]),
+                   weighting="diagonal", seed=seed, tolerance=1e-3, **SEARCH[size],
                    jacobian_steps=(0.01, 0.02, 0.05), jacobian_step=0.02, log=log,
                    max_evaluations=max_evaluations)
     if engine == "process":
@@ -172,11 +183,12 @@ def run(engine="process", workers=None, scheduler=None, log=None, size="small", 
         print(f"{result.new_evaluations} evaluations in {result.seconds:.2f} s wall "
               f"({result.new_evaluations / result.seconds:.2f} per second), "
               f"{busy / max(result.new_evaluations, 1):.3f} s each in the workers")
-        if output_dir:
-            os.makedirs(output_dir, exist_ok=True)
-            print("Wrote", plot_fit(result, os.path.join(output_dir, "estimate_fit.png"),
-                                   fit_panels(data["labels"])))
-            print("Wrote", plot_criterion(result, os.path.join(output_dir, "estimate_criterion.png")))
+    if output_dir:
+        os.makedirs(output_dir, exist_ok=True)
+        fit = plot_fit(result, os.path.join(output_dir, "estimate_fit.png"), fit_panels(data["labels"]))
+        criterion = plot_criterion(result, os.path.join(output_dir, "estimate_criterion.png"))
+        if not quiet:
+            print("Wrote", fit, "and", criterion)
     return result
 
 
