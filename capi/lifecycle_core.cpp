@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +17,7 @@
 
 #include "interface/call_failure.hpp"
 #include "interface/cohort_binding.hpp"
+#include "interface/cohort_outputs.hpp"
 #include "interface/solver_modules.hpp"
 #include "interface/solver_outputs.hpp"
 #include "kernels/exact_exp.hpp"
@@ -145,11 +145,20 @@ DescribedCall describe_call(int n_inputs, const lifecycle_array* inputs, const l
   return call;
 }
 
+// The caller's interrupt flag, which another thread may be writing: read atomically (the C
+// library of a host has no std::atomic_ref to offer, nor does every C++ library yet).
+int read_flag(const int* flag) {
+#if defined(__GNUC__) || defined(__clang__)
+  return __atomic_load_n(flag, __ATOMIC_RELAXED);
+#else
+  return *static_cast<const volatile int*>(flag);  // aligned int reads are atomic on MSVC's targets
+#endif
+}
+
 // The caller's interrupt hook as the computation asks for it, on the calling thread.
 bool interrupt_requested(const void* context) {
   const auto* o = static_cast<const lifecycle_options*>(context);
-  if (o->interrupt_flag != nullptr && std::atomic_ref<int>(*o->interrupt_flag).load(std::memory_order_relaxed) != 0)
-    return true;
+  if (o->interrupt_flag != nullptr && read_flag(o->interrupt_flag) != 0) return true;
   return o->interrupt_callback != nullptr && o->interrupt_callback(o->interrupt_context) != 0;
 }
 
@@ -218,7 +227,12 @@ std::optional<ContractBreach> simulate(lifecycle_result& result, const Described
           ? std::vector<std::int64_t>{inputs.n_agents, cohort::n_variables, inputs.n_periods}
           : std::vector<std::int64_t>{cohort::panel_agent_capacity, cohort::n_variables, cohort::panel_period_capacity};
   // Left as it is: the simulation writes all of the packed panel, and the rest is cleared below.
-  result.outputs.push_back(allocate_output(panel_dims, false));
+  try {
+    result.outputs.push_back(allocate_output(panel_dims, false));
+  } catch (const OutOfMemory& e) {
+    if (!cohort_options.packed_panel) return cohort::full_panel_out_of_memory("failed to allocate", e.bytes, inputs);
+    throw;
+  }
   std::array<double, cohort::n_summary_sums> unreturned_summary{};
   std::span<double> summary = unreturned_summary;
   if (output_slots(requested) > 1) {

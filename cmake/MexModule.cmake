@@ -10,17 +10,20 @@
 # For MATLAB (LIFECYCLE_MATLAB) FindMatlab's matlab_add_mex builds <name> with MATLAB's suffix
 # (mexa64, mexmaci64, mexmaca64, mexw64) in build/matlab, against the interleaved-complex API of
 # R2018a and later, linked to MATLAB's libmex and libmx.
+#
+# Either is installed into LIFECYCLE_INSTALL_MATLAB_DIR (component matlab).
+
+# The build machine's mkoctfile's answer to one configuration query, e.g. OCTINCLUDEDIR (also
+# when cross compiling: the Windows gateways are compiled against the build machine's mex.h).
+function(lifecycle_mkoctfile_query variable query)
+  find_program(MKOCTFILE_EXECUTABLE NAMES mkoctfile REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  execute_process(COMMAND ${MKOCTFILE_EXECUTABLE} -p ${query}
+                  OUTPUT_VARIABLE answer OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  set(${variable} "${answer}" PARENT_SCOPE)
+endfunction()
 
 if(LIFECYCLE_OCTAVE)
-  find_program(MKOCTFILE_EXECUTABLE NAMES mkoctfile REQUIRED)
-  # mkoctfile's answer to one configuration query, e.g. OCTINCLUDEDIR.
-  function(lifecycle_mkoctfile_query variable query)
-    execute_process(COMMAND ${MKOCTFILE_EXECUTABLE} -p ${query}
-                    OUTPUT_VARIABLE answer OUTPUT_STRIP_TRAILING_WHITESPACE
-                    COMMAND_ERROR_IS_FATAL ANY)
-    set(${variable} "${answer}" PARENT_SCOPE)
-  endfunction()
-
   lifecycle_mkoctfile_query(OCTAVE_INCLUDE_DIR OCTINCLUDEDIR)
   if(NOT EXISTS "${OCTAVE_INCLUDE_DIR}/mex.h")
     message(FATAL_ERROR "mkoctfile reports ${OCTAVE_INCLUDE_DIR}, which has no mex.h")
@@ -62,6 +65,7 @@ function(lifecycle_add_mex name)
       # out of the host's namespace.
       target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL)
     endif()
+    install(TARGETS ${name} LIBRARY DESTINATION ${LIFECYCLE_INSTALL_MATLAB_DIR} COMPONENT matlab)
   endif()
   if(LIFECYCLE_MATLAB)
     matlab_add_mex(NAME ${name}_matlab MODULE SRC ${ARGN} OUTPUT_NAME ${name}
@@ -72,5 +76,6 @@ function(lifecycle_add_mex name)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
       target_link_options(${name}_matlab PRIVATE -static-libstdc++ -static-libgcc)
     endif()
+    install(TARGETS ${name}_matlab LIBRARY DESTINATION ${LIFECYCLE_INSTALL_MATLAB_DIR} COMPONENT matlab)
   endif()
 endfunction()

@@ -12,8 +12,12 @@ function result = lifecycle_demo(varargin)
 %     lifecycle_demo('quiet', true)                % print nothing
 %     lifecycle_demo('Threads', 8)                 % the solvers and cohort_run on 8 threads
 %
-%   The four modules must be on the path (addpath build/mex). The figure is drawn by gnuplot
-%   (Debian package gnuplot-nox) from the CSV when gnuplot is installed.
+%   The four modules must be on the path (addpath build/mex). The example's own steps are the
+%   functions in the folder lifecycle/ beside this file, which it puts on the path for the call;
+%   the helpers any model needs (choice_brackets, gauss_hermite, tauchen, rouwenhorst) and the
+%   front doors lie beside the modules. The figure is drawn with the host's own graphics (an
+%   invisible figure printed to PNG), also without a display. A model of one's own in a few
+%   lines: examples/own_model.m and docs/own_model.md.
 %
 %   result holds the model (m), the policy tables (policy), the panel as an N x 15 x T array
 %   (panel), the summary sums (summary), the age profiles (profiles), the run times by phase
@@ -105,6 +109,10 @@ for i = 1:2:numel(varargin)
   p.(name) = varargin{i + 1};
 end
 say = @(varargin) say_unless(p.quiet, varargin{:});
+% The example's steps, on the path while it runs.
+saved_path = path();
+addpath(fullfile(fileparts(mfilename('fullpath')), 'lifecycle'));
+restore_path = onCleanup(@() path(saved_path));
 
 %% 1. Model set-up: grids, schedules and probabilities
 m.T = p.n_periods;
@@ -451,10 +459,8 @@ if ~isempty(p.output_dir)
   write_age_profiles(csv, profiles);
   say('Wrote %s\n', csv);
   png = fullfile(p.output_dir, 'lifecycle_profiles.png');
-  if plot_age_profiles(csv, png)
+  if plot_age_profiles(profiles, png)
     say('Wrote %s\n', png);
-  else
-    say('No figure: gnuplot (Debian package gnuplot-nox) was not found or failed\n');
   end
 end
 say('Total: solving %.2f s, drawing %.2f s, simulating %.2f s\n', solve_seconds, draw_seconds, ...

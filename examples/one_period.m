@@ -11,9 +11,7 @@ n_choice = int32(numel(choice_grid));
 n_housing = int32(numel(housing_grid));
 
 % Where each choice point lies on the asset grid (the solvers read the continuation there).
-bracket_index = int32(min(floor(interp1(asset_grid, 1:numel(asset_grid), choice_grid)), n_asset - 1));
-bracket_weight = (choice_grid - asset_grid(bracket_index)) ./ ...
-                 (asset_grid(bracket_index + 1) - asset_grid(bracket_index));
+[bracket_index, bracket_weight] = choice_brackets(asset_grid, choice_grid);
 
 % Preferences and prices of the period.
 income = 8; gross_return = 1.03; sigma = 2; log_consumption_scale = 0; outlay = 1.5;

@@ -1,114 +1,20 @@
 // The binder of cohort_run: reads the host's inputs into named fields through the interface table
 // (interface/cohort_interface.hpp) and checks the caller's contract before anything runs.
 #include <algorithm>
-#include <initializer_list>
-#include <limits>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "interface/cohort_binding.hpp"
+#include "interface/cohort_read_extent.hpp"
 #include "simulator/cohort_run.hpp"
 #include "simulator/panel.hpp"
 #include "simulator/stages.hpp"
 
 namespace lifecycle::cohort {
 namespace {
-
-// Product of element counts, 0 when a factor is 0 or less, saturated at the largest int64 so that
-// a huge requirement fails the length check instead of wrapping around.
-std::int64_t product(std::initializer_list<std::int64_t> factors) {
-  std::int64_t result = 1;
-  for (const std::int64_t f : factors) {
-    if (f <= 0) return 0;
-    if (result > std::numeric_limits<std::int64_t>::max() / f) return std::numeric_limits<std::int64_t>::max();
-    result *= f;
-  }
-  return result;
-}
-
-// How far the call reads each group of inputs: a period, column or agent count for each, 0 for
-// a group the call never reads. Derived from the sizes and the stages that run; an agent-free call
-// reads nothing but the starting weights.
-struct ReadExtent {
-  std::int64_t agents = 0;                   // per-agent vectors
-  std::int64_t grid_points = 0;              // 1 when the grids of assets, average earnings and housing are read
-  std::int64_t loop_periods = 0;             // T - 1: survival
-  std::int64_t to_retirement = 0;            // last loop period up to L: earnings process, working and non-working periods
-  std::int64_t before_retirement = 0;        // last loop period before L: exits, returns, stay-out, non-working tables
-  std::int64_t all_periods = 0;              // T: limits and outlay, read again in the final pass
-  std::int64_t award_periods = 0;            // last window period with newly non-working agents: award draws
-  std::int64_t window_columns = 0;           // highest window column of the window periods: exit choices
-  std::int64_t newly_non_working_window_columns = 0;  // the same with newly non-working agents: applications
-  std::int64_t newly_non_working_columns = 0;  // window tables of shock state 0, also read at L in column W
-  std::int64_t early_retiree_columns = 0;    // early-retiree tables: the window and, at L, column W
-  std::int64_t retired_columns = 0;          // retired columns T - 1 - L and, in the final pass, q
-  bool retirement_period_runs = false;
-};
-
-ReadExtent read_extent(const CohortInputs& in) {
-  ReadExtent x;
-  if (in.n_agents < 1) return x;
-  const std::int64_t L = in.retirement_period, W = in.window_length, T = in.n_periods;
-  const StagePeriods stages = stage_periods(L, W, T);
-  x.agents = in.n_agents;
-  x.grid_points = 1;
-  x.loop_periods = T - 1;
-  x.to_retirement = std::max<std::int64_t>(0, std::min(L, T - 1));
-  x.before_retirement = std::max<std::int64_t>(0, std::min(L - 1, T - 1));
-  x.all_periods = T;
-  x.retirement_period_runs = !stages.retirement_period.empty();
-  // Agents start in status 1 or 3, so newly non-working agents (status 2) first occur in period 2,
-  // and early retirees (status 4) in the period after an award to a newly non-working agent.
-  const PeriodRange newly_non_working{std::max<std::int64_t>(stages.window.first, 2), stages.window.last};
-  const PeriodRange early_retired{newly_non_working.first + 1, stages.window.last};
-  const auto last_column = [&](const PeriodRange& periods) { return periods.empty() ? 0 : periods.last - (L - W); };
-  x.award_periods = newly_non_working.empty() ? 0 : newly_non_working.last;
-  x.window_columns = last_column(stages.window);
-  x.newly_non_working_window_columns = last_column(newly_non_working);
-  x.newly_non_working_columns = x.newly_non_working_window_columns;
-  if (x.retirement_period_runs) x.newly_non_working_columns = std::max(x.newly_non_working_columns, W);
-  // At L early retirees exist once a window period had newly non-working agents to award.
-  x.early_retiree_columns = x.retirement_period_runs && !newly_non_working.empty() ? W : last_column(early_retired);
-  x.retired_columns = std::max(stages.retired.empty() ? 0 : T - 1 - L, in.final_column);
-  return x;
-}
-
-// The kinds of array the binder makes of an input, by its rule.
-enum class Kind { count, scalar, grid, vector, per_period, draws, full, reduced, schedule, matrix, unread };
-
-constexpr Kind kind_of(Rule rule) {
-  switch (rule) {
-    case Rule::count: return Kind::count;
-    case Rule::scalar: return Kind::scalar;
-    case Rule::asset_grid:
-    case Rule::average_earnings_grid:
-    case Rule::log_earnings_grid:
-    case Rule::housing_grid: return Kind::grid;
-    case Rule::asset_weights:
-    case Rule::housing_weights:
-    case Rule::per_agent: return Kind::vector;
-    case Rule::periods_before_retirement:
-    case Rule::periods_to_retirement:
-    case Rule::loop_periods:
-    case Rule::all_periods: return Kind::per_period;
-    case Rule::draws_before_retirement:
-    case Rule::draws_to_retirement:
-    case Rule::draws_loop_periods:
-    case Rule::draws_award_periods: return Kind::draws;
-    case Rule::full_before_retirement:
-    case Rule::full_to_retirement:
-    case Rule::full_window:
-    case Rule::full_newly_non_working_window:
-    case Rule::full_window_and_retirement: return Kind::full;
-    case Rule::reduced_early_retired:
-    case Rule::reduced_retired: return Kind::reduced;
-    case Rule::earnings_schedule:
-    case Rule::early_retiree_schedule:
-    case Rule::retired_schedule: return Kind::schedule;
-    case Rule::non_labour_income: return Kind::matrix;
-    case Rule::unread: return Kind::unread;
-  }
-  return Kind::unread;
-}
 
 // An input of the table named in the binder's code. The name is looked up at compile time, so a
 // misspelt name, or an input bound as an array of another kind than its rule, does not compile.
@@ -117,7 +23,7 @@ struct Input {
   const CohortInput* row;
   consteval Input(const char* name) : Input(interface_table.input(name)) {}
   consteval explicit Input(const CohortInput& input) : row(&input) {
-    if (kind_of(input.rule) != K) throw "the input's rule is of another kind";
+    if (shape_rule(input.rule).kind != K) throw "the input's rule is of another kind";
   }
   std::string label() const { return ArgumentReader::label(row->number, row->name); }
 };
@@ -130,70 +36,153 @@ struct ShockPair {
       : shock0(*shock_variants(name)[0]), shock1(*shock_variants(name)[1]) {}
 };
 
-// How far a call reads an input of this rule: agents, periods, columns or 1 for a whole grid or
-// weight vector, 0 when the call reads none of it.
-std::int64_t read_units(Rule rule, const ReadExtent& x) {
-  switch (rule) {
-    case Rule::asset_grid:
-    case Rule::average_earnings_grid:
-    case Rule::housing_grid: return x.grid_points;
-    case Rule::log_earnings_grid:
-    case Rule::non_labour_income: return x.to_retirement > 0 ? 1 : 0;
-    case Rule::asset_weights:
-    case Rule::housing_weights: return 1;
-    case Rule::per_agent: return x.agents;
-    case Rule::periods_before_retirement:
-    case Rule::draws_before_retirement:
-    case Rule::full_before_retirement: return x.before_retirement;
-    case Rule::periods_to_retirement:
-    case Rule::draws_to_retirement:
-    case Rule::full_to_retirement:
-    case Rule::earnings_schedule: return x.to_retirement;
-    case Rule::loop_periods:
-    case Rule::draws_loop_periods: return x.loop_periods;
-    case Rule::all_periods: return x.all_periods;
-    case Rule::draws_award_periods: return x.award_periods;
-    case Rule::full_window: return x.window_columns;
-    case Rule::full_newly_non_working_window: return x.newly_non_working_window_columns;
-    case Rule::full_window_and_retirement: return x.newly_non_working_columns;
-    case Rule::reduced_early_retired:
-    case Rule::early_retiree_schedule: return x.early_retiree_columns;
-    case Rule::reduced_retired:
-    case Rule::retired_schedule: return x.retired_columns;
-    case Rule::count:
-    case Rule::scalar:
-    case Rule::unread: return 0;
-  }
-  return 0;
+// What values of an input the model has a meaning for (docs/cohort_run.md, "Domain rules"). A
+// value outside is refused with badValue before anything runs: the formulas would return results
+// that are plainly wrong (NaN or infinite consumption, a survival rule that is no probability)
+// and report success.
+enum class Domain {
+  any,          // every value has a meaning (draws, yes/no tables, log-earnings terms)
+  finite,       // money amounts and factors of the budget: a non-finite one makes consumption non-finite
+  not_nan,      // a limit of a test: +Inf passes everybody, -Inf nobody; NaN is no limit
+  upper_bound,  // the asset upper bound: +Inf is no bound; NaN and -Inf are none
+  lower_bound,  // the asset lower bound: -Inf is no bound; NaN and +Inf are none
+  probability,  // survival: in [0, 1]
+  weight,       // starting weights: 0 or more (they need not add up to 1)
+};
+
+struct DomainRule {
+  Domain domain;
+  bool (*admits)(double);
+  std::string_view rule;
+};
+
+constexpr bool not_nan(double v) { return v == v; }
+constexpr DomainRule domain_rules[] = {
+    {Domain::any, [](double) { return true; }, ""},
+    {Domain::finite, [](double v) { return std::isfinite(v); }, "must be finite"},
+    {Domain::not_nan, not_nan, "must not be NaN (+Inf or -Inf is a limit that every or no value passes)"},
+    {Domain::upper_bound, [](double v) { return not_nan(v) && v != -INFINITY; },
+     "must not be NaN or -Inf (+Inf is no bound)"},
+    {Domain::lower_bound, [](double v) { return not_nan(v) && v != INFINITY; },
+     "must not be NaN or +Inf (-Inf is no bound)"},
+    {Domain::probability, [](double v) { return v >= 0.0 && v <= 1.0; }, "must lie in [0, 1] (a probability)"},
+    {Domain::weight, [](double v) { return v >= 0.0; }, "must be 0 or more (a starting weight)"},
+};
+constexpr const DomainRule& domain_rule(Domain d) { return domain_rules[static_cast<std::size_t>(d)]; }
+static_assert([] {
+  for (std::size_t k = 0; k < std::size(domain_rules); ++k)
+    if (static_cast<std::size_t>(domain_rules[k].domain) != k) return false;
+  return true;
+}());
+
+// Whether every value is finite: the exponent bits of every value tested without a branch, so that
+// the loop vectorises and a long schedule costs next to nothing.
+bool all_finite(std::span<const double> values) {
+  constexpr std::uint64_t exponent = 0x7ff0000000000000;
+  std::uint64_t non_finite = 0;
+  for (const double v : values)
+    non_finite |= static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(v) & exponent) == exponent);
+  return non_finite == 0;
 }
 
-// Binds inputs of one kind through the reader, each as long as its rule demands for this call.
+// Position of the first value outside the domain, or values.size().
+std::size_t first_outside(std::span<const double> values, Domain domain) {
+  if (domain == Domain::any || (domain == Domain::finite && all_finite(values))) return values.size();
+  const DomainRule& rule = domain_rule(domain);
+  std::size_t k = 0;
+  while (k < values.size() && rule.admits(values[k])) ++k;
+  return k;
+}
+
+// A value as the hosts print it: NaN, Inf, -Inf or the shortest decimal that reads back the same.
+std::string value_text(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+  char text[32];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (std::strtod(text, nullptr) == v) break;
+  }
+  return text;
+}
+
+// "100 x 5"
+std::string dims_text(std::span<const std::int64_t> dims) {
+  std::string text;
+  for (const std::int64_t d : dims) text += (text.empty() ? "" : " x ") + std::to_string(d);
+  return text;
+}
+
+// Whether the host's size vector of an array agrees with the leading axes of its rule: read from the
+// first dimension on, the running product of the dimensions passes only through products of leading
+// axes (so merged axes are fine, a permuted or transposed one is not) until it reaches one read unit;
+// what follows (periods, columns, padding) is free. An unknown size vector, a vector (at most one
+// dimension other than 1) or an empty array always agrees. Asked only of arrays the call reads, so
+// one read unit fits in their length.
+bool leading_axes_agree(std::span<const std::int64_t> dims, std::span<const std::int64_t> axes) {
+  if (std::count_if(dims.begin(), dims.end(), [](std::int64_t d) { return d != 1; }) <= 1) return true;
+  std::int64_t unit = 1;
+  for (const std::int64_t a : axes) unit *= a;
+  if (std::find(dims.begin(), dims.end(), 0) != dims.end()) return true;
+  std::int64_t running = 1;
+  for (const std::int64_t d : dims) {
+    if (d == 1) continue;
+    running *= d;
+    if (running == unit) return true;
+    if (running > unit) return false;
+    std::int64_t leading = 1;
+    bool through_an_axis = false;
+    for (const std::int64_t a : axes) {
+      leading *= a;
+      through_an_axis = through_an_axis || leading == running;
+    }
+    if (!through_an_axis) return false;
+  }
+  return true;
+}
+
+// Binds inputs of one kind through the reader, each as long as its rule demands for this call,
+// and checks the values the call reads against the input's domain and, where the host gives a
+// size vector, its leading dimensions against the rule's axes.
 class Binder {
  public:
-  Binder(ArgumentReader& reader, const CohortInputs& sizes, const ReadExtent& extent)
-      : r_(reader),
-        x_(extent),
-        nA_(sizes.n_assets),
-        nE_(sizes.n_average_earnings),
-        nL_(sizes.n_log_earnings),
-        nH_(sizes.n_housing),
-        N_(sizes.n_agents),
-        L_(sizes.retirement_period) {}
+  Binder(ArgumentReader& reader, std::span<const ArrayDescriptor> inputs, const ReadExtent& extent)
+      : r_(reader), inputs_(inputs), x_(extent) {}
 
-  double scalar(Input<Kind::scalar> input) { return r_.double_scalar(input.row->number, input.row->name); }
-  std::span<const double> vector(Input<Kind::vector> input) { return doubles(input.row); }
+  double scalar(Input<Kind::scalar> input, Domain domain = Domain::any) {
+    const double v = r_.double_scalar(input.row->number, input.row->name);
+    if (r_.ok()) require_domain(input.row, std::span<const double>(&v, 1), domain);
+    return v;
+  }
+  std::span<const double> vector(Input<Kind::vector> input, Domain domain = Domain::any) {
+    return doubles(input.row, domain);
+  }
+  // A grid's points are money amounts or log earnings that the tables are interpolated between.
   std::span<const double> grid(Input<Kind::grid> input) {
-    const std::span<const double> g = doubles(input.row);
+    const std::span<const double> g = doubles(input.row, Domain::any);
     r_.require_ascending(input.row->number, input.row->name, g);
+    if (r_.ok()) require_domain(input.row, g, Domain::finite);
     return g;
   }
-  PeriodVector by_period(Input<Kind::per_period> input) { return PeriodVector(doubles(input.row)); }
-  DrawMatrix draws(Input<Kind::draws> input) { return {doubles(input.row), N_}; }
-  Schedule schedule(Input<Kind::schedule> input) { return {doubles(input.row), rows_of(input.row->rule)}; }
-  FullTable full(Input<Kind::full> input) { return {doubles(input.row), product({nA_, nE_, nL_}), nH_}; }
-  ReducedTable reduced(Input<Kind::reduced> input) { return {doubles(input.row), product({nA_, nE_}), nH_}; }
-  // An L x 2 matrix: both components of every period up to L.
-  Matrix matrix(Input<Kind::matrix> input) { return {doubles(input.row), L_}; }
+  PeriodVector by_period(Input<Kind::per_period> input, Domain domain = Domain::any) {
+    return PeriodVector(doubles(input.row, domain));
+  }
+  DrawMatrix draws(Input<Kind::draws> input) { return {doubles(input.row, Domain::any), length(Axis::N)}; }
+  // Every schedule holds money amounts: earnings, pensions and transfers.
+  Schedule schedule(Input<Kind::schedule> input) {
+    return {doubles(input.row, Domain::finite), x_.unit_elements(shape_rule(input.row->rule))};
+  }
+  // The policy and choice tables are not scanned: a cell no agent reaches may hold anything (NaN
+  // included), and the lookup has a rule for a NaN housing choice.
+  FullTable full(Input<Kind::full> input) {
+    return {doubles(input.row, Domain::any), product({length(Axis::nA), length(Axis::nE), length(Axis::nL)}),
+            length(Axis::nH)};
+  }
+  ReducedTable reduced(Input<Kind::reduced> input) {
+    return {doubles(input.row, Domain::any), product({length(Axis::nA), length(Axis::nE)}), length(Axis::nH)};
+  }
+  // An L x 2 matrix: both components of every period up to L, money amounts.
+  Matrix matrix(Input<Kind::matrix> input) { return {doubles(input.row, Domain::finite), length(Axis::L)}; }
 
   ByShockState<double> scalar_pair(ShockPair<Kind::scalar> p) { return {scalar(p.shock0), scalar(p.shock1)}; }
   ByShockState<std::span<const double>> grid_pair(ShockPair<Kind::grid> p) { return {grid(p.shock0), grid(p.shock1)}; }
@@ -204,53 +193,43 @@ class Binder {
   ByShockState<FullTable> full_pair(ShockPair<Kind::full> p) { return {full(p.shock0), full(p.shock1)}; }
 
  private:
-  std::span<const double> doubles(const CohortInput* row) {
-    return r_.doubles(row->number, row->name, demanded_length(row->rule));
+  std::span<const double> doubles(const CohortInput* row, Domain domain) {
+    const std::span<const double> values = r_.doubles(row->number, row->name, x_.demanded_length(row->rule));
+    if (!r_.ok() || values.empty()) return values;
+    require_domain(row, values, domain);
+    warn_on_shape(row);
+    return values;
   }
 
-  // Elements a call must pass: the elements of one read unit times the units read.
-  std::int64_t demanded_length(Rule rule) const { return product({unit_elements(rule), read_units(rule, x_)}); }
-
-  std::int64_t unit_elements(Rule rule) const {
-    switch (rule) {
-      case Rule::asset_grid:
-      case Rule::asset_weights: return nA_;
-      case Rule::average_earnings_grid: return nE_;
-      case Rule::log_earnings_grid: return nL_;
-      case Rule::housing_grid:
-      case Rule::housing_weights: return nH_;
-      case Rule::draws_before_retirement:
-      case Rule::draws_to_retirement:
-      case Rule::draws_loop_periods:
-      case Rule::draws_award_periods: return N_;
-      case Rule::full_before_retirement:
-      case Rule::full_to_retirement:
-      case Rule::full_window:
-      case Rule::full_newly_non_working_window:
-      case Rule::full_window_and_retirement: return product({nA_, nE_, nL_, nH_});
-      case Rule::reduced_early_retired:
-      case Rule::reduced_retired: return product({nA_, nE_, nH_});
-      case Rule::earnings_schedule:
-      case Rule::early_retiree_schedule:
-      case Rule::retired_schedule: return rows_of(rule);
-      case Rule::non_labour_income: return 2 * L_;
-      case Rule::per_agent:
-      case Rule::periods_before_retirement:
-      case Rule::periods_to_retirement:
-      case Rule::loop_periods:
-      case Rule::all_periods:
-      case Rule::count:
-      case Rule::scalar:
-      case Rule::unread: return 1;
-    }
-    return 1;
+  void require_domain(const CohortInput* row, std::span<const double> values, Domain domain) {
+    const std::size_t k = first_outside(values, domain);
+    if (k == values.size()) return;
+    const std::string where = values.size() == 1 && shape_rule(row->rule).kind == Kind::scalar
+                                  ? "it is "
+                                  : "element " + std::to_string(k + 1) + " is ";
+    r_.fail("badValue", ArgumentReader::label(row->number, row->name) + " " + std::string(domain_rule(domain).rule) +
+                            "; " + where + value_text(values[k]));
   }
 
-  std::int64_t rows_of(Rule schedule) const { return schedule == Rule::earnings_schedule ? nL_ : nE_; }
+  // A shape the host's size vector contradicts is computed as before, flat, and warned about: a
+  // transposed draw matrix or a permuted table would otherwise be read silently in the wrong order.
+  void warn_on_shape(const CohortInput* row) {
+    const std::vector<std::int64_t>& dims = inputs_[static_cast<std::size_t>(row->number - 1)].dims;
+    const ShapeRule& rule = shape_rule(row->rule);
+    std::vector<std::int64_t> axes;
+    for (const Axis a : rule.axes)
+      if (a != Axis::none) axes.push_back(length(a));
+    if (dims.empty() || axes.empty() || leading_axes_agree(dims, axes)) return;
+    r_.warn("shapeMismatch", ArgumentReader::label(row->number, row->name) + " is " + dims_text(dims) +
+                                 "; expected " + std::string(rule.shape) + " with leading dimensions " +
+                                 dims_text(axes) + " (read in column-major order as that shape)");
+  }
+
+  std::int64_t length(Axis axis) const { return x_.axis_length(axis); }
 
   ArgumentReader& r_;
+  std::span<const ArrayDescriptor> inputs_;
   const ReadExtent& x_;
-  std::int64_t nA_, nE_, nL_, nH_, N_, L_;
 };
 
 std::int32_t count(ArgumentReader& r, Input<Kind::count> input) {
@@ -324,20 +303,20 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   bind_sizes(r, in);
   if (!r.ok()) return r.breach();
 
-  const ReadExtent x = read_extent(in);
-  Binder b(r, in, x);
+  const ReadExtent x(in);
+  Binder b(r, inputs, x);
 
-  in.asset_upper_bound = b.scalar("asset_upper_bound");
-  in.gross_return = b.scalar("gross_return");
-  in.asset_lower_bound = b.scalar("asset_lower_bound");
+  in.asset_upper_bound = b.scalar("asset_upper_bound", Domain::upper_bound);
+  in.gross_return = b.scalar("gross_return", Domain::finite);
+  in.asset_lower_bound = b.scalar("asset_lower_bound", Domain::lower_bound);
   in.forced_exit_probability = b.by_period_pair("forced_exit_probability");
   in.return_probability = b.by_period_pair("return_probability");
   in.start_non_working_share = b.scalar("start_non_working_share");
   in.start_shock_probability = b.scalar("start_shock_probability");
   in.asset_grid = b.grid("asset_grid");
   in.average_earnings_grid = b.grid("average_earnings_grid");
-  in.start_asset_weights_working = b.vector("start_asset_weights_working");
-  in.start_asset_weights_other = b.vector("start_asset_weights_other");
+  in.start_asset_weights_working = b.vector("start_asset_weights_working", Domain::weight);
+  in.start_asset_weights_other = b.vector("start_asset_weights_other", Domain::weight);
   in.log_earnings_grid = b.grid_pair("log_earnings_grid");
 
   in.asset_policy_working = b.full_pair("asset_policy_working");
@@ -351,7 +330,7 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   in.application_choice = b.full_pair("application_choice");
 
   in.tier1_amount_working = b.schedule_pair("tier1_amount_working");
-  in.tier1_amount_non_working = b.by_period("tier1_amount_non_working");
+  in.tier1_amount_non_working = b.by_period("tier1_amount_non_working", Domain::finite);
   in.transfer_amount_early_retired = b.schedule("transfer_amount_early_retired");
   in.transfer_amount_retired = b.schedule("transfer_amount_retired");
   in.net_earnings_schedule = b.schedule_pair("net_earnings");
@@ -359,10 +338,10 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   in.net_pension_retired = b.schedule("net_pension_retired");
   in.gross_pension_retired = b.schedule("gross_pension_retired");
   in.gross_pension_early_retired = b.schedule("gross_pension_early_retired");
-  in.tier1_asset_limit = b.by_period("tier1_asset_limit");
-  in.survival_probability = b.by_period("survival_probability");
+  in.tier1_asset_limit = b.by_period("tier1_asset_limit", Domain::not_nan);
+  in.survival_probability = b.by_period("survival_probability", Domain::probability);
   in.non_labour_income = b.matrix("non_labour_income");
-  in.outlay = b.by_period("outlay");
+  in.outlay = b.by_period("outlay", Domain::finite);
   in.transfer_eligibility = b.by_period("transfer_eligibility");
   in.award_probability = b.scalar_pair("award_probability");
 
@@ -390,10 +369,10 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   in.survival_draw = b.draws("survival_draw");
   in.award_draw = b.draws("award_draw");
   in.shock_draw = b.draws("shock_draw");
-  in.moving_cost = b.scalar("moving_cost");
+  in.moving_cost = b.scalar("moving_cost", Domain::finite);
   in.earnings_change_threshold = b.scalar("earnings_change_threshold");
-  in.start_housing_weights_working = b.vector("start_housing_weights_working");
-  in.start_housing_weights_other = b.vector("start_housing_weights_other");
+  in.start_housing_weights_working = b.vector("start_housing_weights_working", Domain::weight);
+  in.start_housing_weights_other = b.vector("start_housing_weights_other", Domain::weight);
   in.start_housing_draw = b.vector("start_housing_draw");
   in.start_shock_draw = b.vector("start_shock_draw");
   in.shock_exit_probability = b.by_period("shock_exit_probability");
@@ -404,11 +383,11 @@ std::optional<ContractBreach> bind_inputs(std::span<const ArrayDescriptor> input
   in.take_up_window = b.full_pair("take_up_window");
   in.take_up_early_retired = b.reduced("take_up_early_retired");
   in.take_up_retired = b.reduced("take_up_retired");
-  in.working_income_limit = b.by_period("working_income_limit");
-  in.pension_income_limit = b.by_period("pension_income_limit");
+  in.working_income_limit = b.by_period("working_income_limit", Domain::not_nan);
+  in.pension_income_limit = b.by_period("pension_income_limit", Domain::not_nan);
   in.tier2_amount_working = b.schedule_pair("tier2_amount_working");
-  in.tier2_amount_non_working = b.by_period("tier2_amount_non_working");
-  in.tier2_asset_limit = b.scalar("tier2_asset_limit");
+  in.tier2_amount_non_working = b.by_period("tier2_amount_non_working", Domain::finite);
+  in.tier2_asset_limit = b.scalar("tier2_asset_limit", Domain::not_nan);
   const ModuleOption panel = panel_option(options.packed_panel);
   const CallOptions shared = r.options(n_inputs, false, &panel);
   options.threads = shared.threads;

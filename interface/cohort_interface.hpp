@@ -13,7 +13,8 @@
 namespace lifecycle::cohort {
 
 // An input's shape and how far a call reads it. The extents follow from N, T, L, W, q and the
-// stages that run; a call without agents (N = 0) reads no array but the starting weights.
+// stages that run; a call without agents (N = 0) reads no array but the starting weights. Each
+// rule is one row of shape_rules below.
 enum class Rule {
   count,                             // int32 scalar: a size or stage boundary
   scalar,                            // double scalar
@@ -46,82 +47,122 @@ enum class Rule {
   unread,                            // passed for its place in the list, never looked at
 };
 
-constexpr std::string_view shape_text(Rule rule) {
-  switch (rule) {
-    case Rule::count:
-    case Rule::scalar: return "scalar";
-    case Rule::asset_grid:
-    case Rule::asset_weights: return "nA";
-    case Rule::average_earnings_grid: return "nE";
-    case Rule::log_earnings_grid: return "nL";
-    case Rule::housing_grid:
-    case Rule::housing_weights: return "nH";
-    case Rule::per_agent: return "N";
-    case Rule::periods_before_retirement:
-    case Rule::periods_to_retirement:
-    case Rule::loop_periods:
-    case Rule::all_periods: return "(periods)";
-    case Rule::draws_before_retirement:
-    case Rule::draws_to_retirement:
-    case Rule::draws_loop_periods:
-    case Rule::draws_award_periods: return "N x (periods)";
-    case Rule::full_before_retirement:
-    case Rule::full_to_retirement: return "nA x nE x nL x nH x (periods)";
-    case Rule::full_window:
-    case Rule::full_newly_non_working_window:
-    case Rule::full_window_and_retirement: return "nA x nE x nL x nH x W";
-    case Rule::reduced_early_retired: return "nA x nE x nH x W";
-    case Rule::reduced_retired: return "nA x nE x nH x (columns)";
-    case Rule::earnings_schedule: return "nL x (periods)";
-    case Rule::early_retiree_schedule: return "nE x W";
-    case Rule::retired_schedule: return "nE x (columns)";
-    case Rule::non_labour_income: return "L x 2";
-    case Rule::unread: return "any";
-  }
-  return "";
-}
+// The kind of array the binder makes of an input.
+enum class Kind { count, scalar, grid, vector, per_period, draws, full, reduced, schedule, matrix, unread };
 
-constexpr std::string_view reads_text(Rule rule) {
-  switch (rule) {
-    case Rule::count:
-    case Rule::scalar: return "read by every call";
-    case Rule::asset_grid:
-    case Rule::average_earnings_grid:
-    case Rule::housing_grid: return "every point when N >= 1";
-    case Rule::log_earnings_grid: return "every point when N >= 1 and min(L, T - 1) >= 1";
-    case Rule::asset_weights:
-    case Rule::housing_weights: return "every weight, also when N = 0 (a call without agents reads no other array)";
-    case Rule::per_agent: return "agents 1 .. N";
-    case Rule::periods_before_retirement:
-    case Rule::draws_before_retirement:
-    case Rule::full_before_retirement: return "periods 1 .. min(L - 1, T - 1)";
-    case Rule::periods_to_retirement:
-    case Rule::draws_to_retirement:
-    case Rule::full_to_retirement:
-    case Rule::earnings_schedule: return "periods 1 .. min(L, T - 1)";
-    case Rule::loop_periods:
-    case Rule::draws_loop_periods: return "periods 1 .. T - 1";
-    case Rule::all_periods: return "periods 1 .. T (period T in the final pass)";
-    case Rule::draws_award_periods:
-      return "periods 1 .. the last window period from period 2 on (newly non-working agents first occur in "
-             "period 2), none without one";
-    case Rule::full_window: return "window columns 1 .. k of the last window period that runs";
-    case Rule::full_newly_non_working_window:
-      return "window columns 1 .. k of the last window period from period 2 on (newly non-working agents first "
-             "occur in period 2), none without one";
-    case Rule::full_window_and_retirement:
-      return "window columns 1 .. k of the last window period from period 2 on; 1 .. W when period L runs";
-    case Rule::reduced_early_retired:
-    case Rule::early_retiree_schedule:
-      return "window columns 1 .. k of the last window period from period 3 on (early retirees first occur the "
-             "period after an award); 1 .. W when period L runs after a window period from period 2 on";
-    case Rule::reduced_retired:
-    case Rule::retired_schedule: return "retired columns 1 .. max(T - 1 - L, q) (only q when no retired period runs)";
-    case Rule::non_labour_income: return "both columns of rows 1 .. L when min(L, T - 1) >= 1";
-    case Rule::unread: return "never read";
-  }
-  return "";
-}
+// A count of the call that an array's leading axes run over; `two` is the fixed 2 of L x 2.
+enum class Axis { none, N, L, nL, nA, nE, nH, two };
+
+// How many read units (agents, periods, columns, or 1 for a whole vector) a call reads, by the
+// stage that reads them (interface/cohort_read_extent.hpp computes each from the counts).
+enum class Extent {
+  none,                              // never read
+  always,                            // every call, also without agents
+  grid,                              // every call with agents
+  to_retirement_runs,                // calls with agents in which a period up to L runs
+  agents,                            // N
+  loop_periods,                      // T - 1
+  to_retirement,                     // min(L, T - 1)
+  before_retirement,                 // min(L - 1, T - 1)
+  all_periods,                       // T
+  award_periods,                     // last window period from period 2 on
+  window_columns,                    // window columns of the window periods
+  newly_non_working_window_columns,  // the same from period 2 on
+  newly_non_working_columns,         // the same, and W when period L runs
+  early_retiree_columns,             // window columns of early retirees, W at L
+  retired_columns,                   // max(T - 1 - L, q)
+};
+
+// One shape rule: the array the binder makes, the leading axes of one read unit (their product is
+// the unit's elements; a unit of one element has none), what reads the units, and the text of
+// the help and the reference.
+struct ShapeRule {
+  Rule rule;
+  Kind kind;
+  std::array<Axis, 4> axes;
+  Extent extent;
+  std::string_view shape;
+  std::string_view reads;
+};
+
+namespace rule_text {
+inline constexpr std::string_view before_retirement_reads = "periods 1 .. min(L - 1, T - 1)";
+inline constexpr std::string_view to_retirement_reads = "periods 1 .. min(L, T - 1)";
+inline constexpr std::string_view loop_periods_reads = "periods 1 .. T - 1";
+inline constexpr std::string_view grid_reads = "every point when N >= 1";
+inline constexpr std::string_view weights_reads =
+    "every weight, also when N = 0 (a call without agents reads no other array)";
+inline constexpr std::string_view early_retiree_reads =
+    "window columns 1 .. k of the last window period from period 3 on (early retirees first occur the period "
+    "after an award); 1 .. W when period L runs after a window period from period 2 on";
+inline constexpr std::string_view retired_reads =
+    "retired columns 1 .. max(T - 1 - L, q) (only q when no retired period runs)";
+inline constexpr std::array<Axis, 4> full_axes{Axis::nA, Axis::nE, Axis::nL, Axis::nH};
+inline constexpr std::array<Axis, 4> reduced_axes{Axis::nA, Axis::nE, Axis::nH};
+inline constexpr std::string_view full_shape = "nA x nE x nL x nH x (periods)";
+inline constexpr std::string_view window_shape = "nA x nE x nL x nH x W";
+inline constexpr std::string_view draws_shape = "N x (periods)";
+}  // namespace rule_text
+
+inline constexpr auto shape_rules = [] {
+  using namespace rule_text;
+  using enum Rule;
+  using A = Axis;
+  using X = Extent;
+  using K = Kind;
+  return std::to_array<ShapeRule>({
+      {count, K::count, {}, X::none, "scalar", "read by every call"},
+      {scalar, K::scalar, {}, X::none, "scalar", "read by every call"},
+      {asset_grid, K::grid, {A::nA}, X::grid, "nA", grid_reads},
+      {average_earnings_grid, K::grid, {A::nE}, X::grid, "nE", grid_reads},
+      {log_earnings_grid, K::grid, {A::nL}, X::to_retirement_runs, "nL",
+       "every point when N >= 1 and min(L, T - 1) >= 1"},
+      {housing_grid, K::grid, {A::nH}, X::grid, "nH", grid_reads},
+      {asset_weights, K::vector, {A::nA}, X::always, "nA", weights_reads},
+      {housing_weights, K::vector, {A::nH}, X::always, "nH", weights_reads},
+      {per_agent, K::vector, {}, X::agents, "N", "agents 1 .. N"},
+      {periods_before_retirement, K::per_period, {}, X::before_retirement, "(periods)", before_retirement_reads},
+      {periods_to_retirement, K::per_period, {}, X::to_retirement, "(periods)", to_retirement_reads},
+      {loop_periods, K::per_period, {}, X::loop_periods, "(periods)", loop_periods_reads},
+      {all_periods, K::per_period, {}, X::all_periods, "(periods)", "periods 1 .. T (period T in the final pass)"},
+      {draws_before_retirement, K::draws, {A::N}, X::before_retirement, draws_shape, before_retirement_reads},
+      {draws_to_retirement, K::draws, {A::N}, X::to_retirement, draws_shape, to_retirement_reads},
+      {draws_loop_periods, K::draws, {A::N}, X::loop_periods, draws_shape, loop_periods_reads},
+      {draws_award_periods, K::draws, {A::N}, X::award_periods, draws_shape,
+       "periods 1 .. the last window period from period 2 on (newly non-working agents first occur in period 2), "
+       "none without one"},
+      {full_before_retirement, K::full, full_axes, X::before_retirement, full_shape, before_retirement_reads},
+      {full_to_retirement, K::full, full_axes, X::to_retirement, full_shape, to_retirement_reads},
+      {full_window, K::full, full_axes, X::window_columns, window_shape,
+       "window columns 1 .. k of the last window period that runs"},
+      {full_newly_non_working_window, K::full, full_axes, X::newly_non_working_window_columns, window_shape,
+       "window columns 1 .. k of the last window period from period 2 on (newly non-working agents first occur "
+       "in period 2), none without one"},
+      {full_window_and_retirement, K::full, full_axes, X::newly_non_working_columns, window_shape,
+       "window columns 1 .. k of the last window period from period 2 on; 1 .. W when period L runs"},
+      {reduced_early_retired, K::reduced, reduced_axes, X::early_retiree_columns, "nA x nE x nH x W",
+       early_retiree_reads},
+      {reduced_retired, K::reduced, reduced_axes, X::retired_columns, "nA x nE x nH x (columns)", retired_reads},
+      {earnings_schedule, K::schedule, {A::nL}, X::to_retirement, "nL x (periods)", to_retirement_reads},
+      {early_retiree_schedule, K::schedule, {A::nE}, X::early_retiree_columns, "nE x W", early_retiree_reads},
+      {retired_schedule, K::schedule, {A::nE}, X::retired_columns, "nE x (columns)", retired_reads},
+      {non_labour_income, K::matrix, {A::L, A::two}, X::to_retirement_runs, "L x 2",
+       "both columns of rows 1 .. L when min(L, T - 1) >= 1"},
+      {unread, K::unread, {}, X::none, "any", "never read"},
+  });
+}();
+
+// The row of a rule: rows are in the order of the enumeration.
+constexpr const ShapeRule& shape_rule(Rule rule) { return shape_rules[static_cast<std::size_t>(rule)]; }
+static_assert([] {
+  for (std::size_t k = 0; k < shape_rules.size(); ++k)
+    if (static_cast<std::size_t>(shape_rules[k].rule) != k) return false;
+  return shape_rules.size() == static_cast<std::size_t>(Rule::unread) + 1;
+}());
+
+// The texts the generator writes into the help and the reference.
+constexpr std::string_view shape_text(Rule rule) { return shape_rule(rule).shape; }
+constexpr std::string_view reads_text(Rule rule) { return shape_rule(rule).reads; }
 
 using CohortInput = host_interface::InputRow<Rule>;
 
@@ -177,6 +218,10 @@ inline constexpr host_interface::ErrorRow errors[] = {
     {"badColumn", "q < 1 with agents, or W < 1 when period L is simulated"},
     {"tooShort", "an array shorter than the elements the call reads"},
     {"notAscending", "a grid that is not ascending (a NaN is not)"},
+    {"badValue", "a value the model has no meaning for: a survival probability outside [0, 1], a negative starting "
+                 "weight, a non-finite money amount, grid point or gross return, a NaN limit or bound"},
+    {"shapeMismatch", "warning: an array whose size contradicts the counts (a transposed draw matrix, a permuted "
+                      "table); computed as before, read in column-major order"},
     {"interrupted", "stopped by Ctrl-C; no outputs are returned"},
     {"outOfMemory", "the outputs or the working storage could not be allocated"},
     {"internal", "an unexpected failure inside the module"},

@@ -38,7 +38,7 @@ function build_modules(out_dir)
   solvers = [compile_folder(host, root, 'solvers', list_sources(root, 'solvers', '*.cpp'), obj_root), ...
              compile_folder(host, root, 'interface', {'solver_binding.cpp'}, obj_root)];
   simulator = [compile_folder(host, root, 'simulator', list_sources(root, 'simulator', '*.cpp'), obj_root), ...
-               compile_folder(host, root, 'interface', {'cohort_binding.cpp'}, obj_root)];
+               compile_folder(host, root, 'interface', {'cohort_binding.cpp', 'cohort_read_extent.cpp'}, obj_root)];
   % Each module: its core objects and its own binder.
   modules = {'period_solve_plain',  solvers,   {'period_solve_plain_binding.cpp'};
              'period_solve_screen', solvers,   {'period_solve_screen_binding.cpp'};
@@ -55,7 +55,8 @@ function build_modules(out_dir)
 end
 
 function copy_help_files(here, out_dir)
-% The modules' help files and cohort_run_inputs.m, beside the modules, where help finds them.
+% The modules' help files, the front doors and the helpers (every .m here but this one), beside
+% the modules, where help and the path find them.
   listing = dir(fullfile(here, '*.m'));
   for k = 1:numel(listing)
     if strcmp(listing(k).name, 'build_modules.m')

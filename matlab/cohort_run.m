@@ -35,7 +35,9 @@
 %   [...] = cohort_run(..., 'Threads', value, 'Panel', value)
 %
 %   in = cohort_run_inputs(s) returns the inputs in call order from a struct s with one field per
-%   read input, named as below; then call cohort_run(in{:}).
+%   read input, named as below; then call cohort_run(in{:}). cohort_run_defaults(sizes) gives every
+%   read input at neutral values, so that a model sets only what it has, and panel_variables(panel,
+%   N, T) the panel's variables by name. Money is in currency units (docs/glossary.md, "Money").
 %
 %   Inputs under their headings, each with its position in the call, its class and shape:
 %
@@ -384,20 +386,26 @@
 %        15 x T
 %
 %   Errors, raised before anything is computed:
-%     cohort_run:nrhs          not 117 inputs followed by name-value pairs
-%     cohort_run:nlhs          more than 2 outputs requested
-%     cohort_run:badOption     an option name or value that is not accepted
-%     cohort_run:badClass      an input of another class than its row of the table (int32 or real
-%                              double)
-%     cohort_run:notScalar     a scalar input that does not hold exactly one element
-%     cohort_run:badCount      a size below its minimum: N >= 0, T >= 1, nL, nA, nE >= 2, nH >= 1
-%     cohort_run:tooLarge      N T above the panel's 65000 * 180 agent-periods
-%     cohort_run:badColumn     q < 1 with agents, or W < 1 when period L is simulated
-%     cohort_run:tooShort      an array shorter than the elements the call reads
-%     cohort_run:notAscending  a grid that is not ascending (a NaN is not)
-%     cohort_run:interrupted   stopped by Ctrl-C; no outputs are returned
-%     cohort_run:outOfMemory   the outputs or the working storage could not be allocated
-%     cohort_run:internal      an unexpected failure inside the module
+%     cohort_run:nrhs           not 117 inputs followed by name-value pairs
+%     cohort_run:nlhs           more than 2 outputs requested
+%     cohort_run:badOption      an option name or value that is not accepted
+%     cohort_run:badClass       an input of another class than its row of the table (int32 or real
+%                               double)
+%     cohort_run:notScalar      a scalar input that does not hold exactly one element
+%     cohort_run:badCount       a size below its minimum: N >= 0, T >= 1, nL, nA, nE >= 2, nH >= 1
+%     cohort_run:tooLarge       N T above the panel's 65000 * 180 agent-periods
+%     cohort_run:badColumn      q < 1 with agents, or W < 1 when period L is simulated
+%     cohort_run:tooShort       an array shorter than the elements the call reads
+%     cohort_run:notAscending   a grid that is not ascending (a NaN is not)
+%     cohort_run:badValue       a value the model has no meaning for: a survival probability outside
+%                               [0, 1], a negative starting weight, a non-finite money amount, grid
+%                               point or gross return, a NaN limit or bound
+%     cohort_run:shapeMismatch  warning: an array whose size contradicts the counts (a transposed
+%                               draw matrix, a permuted table); computed as before, read in
+%                               column-major order
+%     cohort_run:interrupted    stopped by Ctrl-C; no outputs are returned
+%     cohort_run:outOfMemory    the outputs or the working storage could not be allocated
+%     cohort_run:internal       an unexpected failure inside the module
 %
 %   Example:
 %     in = cohort_run_inputs(s);   % s: a struct with one field per input name

@@ -6,6 +6,10 @@
 %       log_transfer_factor, bracket_index, bracket_weight)
 %   [...] = period_solve_tiered(..., 'Threads', value, 'Slices', value)
 %
+%   in = period_solve_inputs('tiered', s) returns the inputs in call order from a struct s with one
+%   field per read input, named as below; then call period_solve_tiered(in{:}). Money is in currency
+%   units (docs/glossary.md, "Money").
+%
 %   Inputs under their headings, each with its position in the call, its class and shape:
 %
 %   Continuation and grids

@@ -8,7 +8,7 @@ namespace {
 
 // One level of the lookup: the housing choice interpolated at `point`, accepted when it lies
 // within the housing tolerance of the housing value it lands on (a NaN distance included); the
-// asset choice is then read at the same point.
+// asset choice is then read at the same point (docs/cohort_run.md, "Choices and the fall-backs").
 template <class Point>
 std::optional<Choice> accepted_choice(const CohortInputs& in, const Point& point, std::span<const double> assets,
                                       std::span<const double> housing) {
@@ -104,6 +104,7 @@ enum class Tier { none, first, second };
 
 // Tier 1 when the tested assets lie within the tier-1 limit and the take-up value claims; tier 2,
 // where offered, only for tested assets above that range and within the tier-2 limit.
+// (docs/cohort_run.md, "The transfer: income tests, tiers and take-up").
 template <class Point>
 Tier transfer_tier(const AgentPeriod& ap, const Budget& budget, const Point& here, std::span<const double> take_up) {
   if (!budget.eligible) return Tier::none;
@@ -160,6 +161,7 @@ template void settle_budget<BilinearPoint>(const AgentPeriod&, const Budget&, co
 namespace {
 
 // All 15 variables of period t + 1 set to 0.0: the row of an agent dead in t + 1.
+// (docs/cohort_run.md, "Survival and the rows of the dead").
 void clear_next_row(const AgentPeriod& ap) {
   for (std::int64_t v = 0; v < n_variables; ++v) ap.next(static_cast<Variable>(v)) = 0.0;
 }

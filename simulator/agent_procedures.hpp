@@ -14,14 +14,17 @@
 namespace lifecycle::cohort {
 
 // Largest accepted distance between an interpolated housing choice and the housing value it lands
-// on; beyond it the lookup falls back to grid nodes.
+// on; beyond it the lookup falls back to grid nodes (docs/cohort_run.md, "Choices and the fall-backs").
 inline constexpr double housing_tolerance = 10.0;
 // Margin above an asset limit within which assets still count as within it: in the asset-limit
 // snap (the node value) and in the transfer tiers' tests (the tested assets).
+// (docs/cohort_run.md, "The transfer: income tests, tiers and take-up").
 inline constexpr double asset_limit_margin = 10.0;
 // Width above the tier-1 asset limit in which an asset choice is re-examined at the grid nodes.
+// (docs/cohort_run.md, "Choices and the fall-backs").
 inline constexpr double snap_window = 1000.0;
 // An interpolated yes/no choice is compared with this; a take-up value at or below it claims.
+// (docs/cohort_run.md, "Choices and the fall-backs").
 inline constexpr double choice_threshold = 0.5;
 
 // Position of the largest point of one of the call's grids not above x, or of the first point when
@@ -34,6 +37,7 @@ inline std::int64_t node_index(const CohortInputs& in, std::span<const double> g
 
 // Housing index of a housing value: the largest housing value not above value + 1.0, so that an
 // interpolated choice slightly below a housing value lands on it.
+// (docs/cohort_run.md, "Choices and the fall-backs").
 inline std::int64_t housing_index(const CohortInputs& in, double value) {
   return node_index(in, in.housing_grid, value + 1.0);
 }

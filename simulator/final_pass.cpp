@@ -1,6 +1,7 @@
 // Period T: every living agent takes its last consumption decision as a pensioner with column q of
 // the retired schedules and tables. Nothing is written for a later period and no survival is
 // drawn; consumption uses the tested asset value (snapped, unbounded) and the chosen housing value.
+// (docs/cohort_run.md, "The final pass").
 #include "simulator/blocks.hpp"
 #include "simulator/shared_steps.hpp"
 

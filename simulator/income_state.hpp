@@ -9,6 +9,7 @@ namespace lifecycle::cohort {
 // Log earnings and shock state of period t + 1 of a living agent. Up to L log earnings drift by
 // status and phase, take the innovation and are bounded; entering shock state 1 lowers them by the
 // shift and leaving it raises them, each time bounded again. After L both are carried over.
+// (docs/cohort_run.md, "The earnings process").
 void update_income_state(const AgentPeriod& ap);
 
 }  // namespace lifecycle::cohort

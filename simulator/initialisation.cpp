@@ -1,4 +1,5 @@
 // Period 1 of the panel: every agent's starting state from the caller's pre-drawn uniforms.
+// (docs/cohort_run.md, "The starting state").
 #include <algorithm>
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace {
 
 // The category a uniform draw selects from cumulative weights: the first whose cumulative weight
 // exceeds the draw, the last one when none does (weights need not add up to 1, and weights of
-// either sign make the sums not ascending, so they are scanned rather than bisected).
+// either sign, which the binder refuses but a direct caller may pass, make the sums not ascending,
+// so they are scanned rather than bisected).
+// (docs/cohort_run.md, "The starting state").
 std::int64_t drawn_category(std::span<const double> cumulative, double draw) {
   return std::min(scan_bracket(cumulative, draw), static_cast<std::int64_t>(cumulative.size()) - 1);
 }

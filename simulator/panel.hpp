@@ -45,6 +45,7 @@ inline constexpr double retired = 5.0;
 
 // The packed N x 15 x T panel at the start of output 1: variable v of agent i (0-based) in period
 // t (from 1) at ((t - 1) 15 + v) N + i, so one variable of one period is a contiguous vector.
+// (docs/cohort_run.md, "The panel").
 class PanelView {
  public:
   PanelView(std::span<double> data, std::int64_t n_agents) : data_(data.data()), n_agents_(n_agents) {}
@@ -63,7 +64,7 @@ class PanelView {
   std::int64_t n_agents_;
 };
 
-// The five summary sums, in output order.
+// The five summary sums, in output order (docs/cohort_run.md, "The summary sums and their order").
 enum class Sum : std::int64_t {
   gross_minus_net,          // earnings or pension withheld: gross minus net
   transfers,                // transfer amounts paid, both tiers

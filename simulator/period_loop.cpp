@@ -1,12 +1,13 @@
 // The period loop: initialisation, then for t = 1 .. T - 1 the agent and period numbers, the
 // income-state update of every living agent (income_state.hpp) and the block of the period's stage
 // of life; then the numbers of period T and the final-period pass.
+// (docs/cohort_run.md, "The course of a call").
 //
 // Within a period each agent reads and writes only its own cells, so the agents of a period may be
 // simulated in any order and by several threads: the threads take chunks of agents, a chunk runs
 // the header, the update and the block for its agents, and a barrier closes the period. The agents'
 // contributions to the summary sums are recorded per agent and added in agent order afterwards,
-// so every thread count gives the same bits.
+// so every thread count gives the same bits (docs/cohort_run.md, "Threads: `'Threads', n`").
 #include <algorithm>
 #include <atomic>
 #include <vector>

@@ -1,6 +1,6 @@
 // Retired periods (t > L): every living agent is a pensioner with frozen average earnings, a
 // pension from the retired schedules, choices from the retired tables and a one-tier transfer
-// (the pension step, shared_steps.hpp).
+// (the pension step, shared_steps.hpp) (docs/cohort_run.md, "Statuses and what each stage does").
 #include "simulator/blocks.hpp"
 #include "simulator/shared_steps.hpp"
 

@@ -1,5 +1,6 @@
 // The retirement period (t = L): every living agent lives through period L by the rules of its
 // status, with the tables of period L, and enters L + 1 retired. No status decision is read.
+// (docs/cohort_run.md, "Statuses and what each stage does").
 #include "simulator/blocks.hpp"
 #include "simulator/shared_steps.hpp"
 

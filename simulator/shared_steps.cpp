@@ -43,7 +43,7 @@ std::int64_t non_work_period(const AgentPeriod& ap, const PolicyTables<FullTable
   const CohortInputs& in = ap.in;
   const std::int64_t t = ap.t;
   const double e = ap.now(Variable::average_earnings);
-  // A period without earnings enters the running mean as zero.
+  // A period without earnings enters the running mean as zero (docs/cohort_run.md, "The earnings process").
   ap.next(Variable::average_earnings) = e * ap.period() / (ap.period() + 1.0);
 
   const FullState x{log_earnings_grid, ap.now(Variable::assets), e, ap.now(Variable::log_earnings)};
@@ -56,6 +56,7 @@ std::int64_t non_work_period(const AgentPeriod& ap, const PolicyTables<FullTable
   ap.contribute(Sum::non_labour_income, first);
 
   // Eligible when the flag's floor is 1, compared without converting it to an integer.
+  // (docs/cohort_run.md, "The transfer: income tests, tiers and take-up").
   const double flag = in.transfer_eligibility.at(t);
   const bool eligible = 1.0 <= flag && flag < 2.0;
   const double tested = tested_assets(ap, eligible, choice.assets, tables.assets, p, j, x);

@@ -25,18 +25,19 @@ struct WorkedPeriod {
 // A working agent's period with the tables of shock-state variant z at column t: earnings and
 // their net amount, the choices, the income test against the working income limit, the budget
 // with both transfer tiers and the assets-to-earnings ratio. Average earnings and the next status
-// are the block's.
+// are the block's (docs/cohort_run.md, "What each stage reads").
 WorkedPeriod work_period(const AgentPeriod& ap, int z, std::int64_t j, CarriedAssets carried);
 
 // A non-working agent's period with the given full tables at column p on the given log-earnings
 // grid: average earnings diluted, the choices, non-labour income, the eligibility flag of the
 // period and the budget with both transfer tiers; next-period assets keep the unsnapped choice.
-// Returns the next housing index.
+// Returns the next housing index (docs/cohort_run.md, "What each stage reads").
 std::int64_t non_work_period(const AgentPeriod& ap, const PolicyTables<FullTable>& tables,
                              std::span<const double> log_earnings_grid, std::int64_t p, std::int64_t j);
 
 // The status of t + 1 of a non-working agent that did not apply for an early pension: staying out
 // by choice (flagged in variable 14) or returning to work when the return draw allows.
+// (docs/cohort_run.md, "What each stage reads").
 void stay_out_rule(const AgentPeriod& ap, int z, std::int64_t m);
 
 // A non-working agent's period with the non-working period tables of shock-state variant z, then
@@ -74,7 +75,7 @@ PensionerChoices pensioner_choices(const AgentPeriod& ap, std::int64_t j, std::i
 
 // A pensioner's period at column p: frozen average earnings, the pensioner's choices stored
 // unsnapped for t + 1 and a one-tier transfer; the gross pension is added to summary element
-// `pension_sum`.
+// `pension_sum` (docs/cohort_run.md, "The budget").
 void pension_step(const AgentPeriod& ap, std::int64_t j, std::int64_t p, const PensionTables& tables, Sum pension_sum);
 
 }  // namespace lifecycle::cohort

@@ -11,6 +11,7 @@ namespace lifecycle::cohort {
 enum class Stage { working_life, window, retirement_period, retired };
 
 // The block of loop period t, by the retirement period L and the window length W.
+// (docs/cohort_run.md, "Statuses and what each stage does").
 inline Stage stage_of(std::int64_t t, std::int64_t L, std::int64_t W) {
   if (t >= L) return t == L ? Stage::retirement_period : Stage::retired;
   return t > L - W ? Stage::window : Stage::working_life;

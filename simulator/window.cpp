@@ -1,6 +1,7 @@
 // The pre-retirement window (L - W < t < L): the driver, and working agents, who may leave work
 // by a forced exit or by choice; the change of log earnings into t + 1 decides which choice table
 // is read and where an exit leads (status 2 after a fall below the threshold, else status 3).
+// (docs/cohort_run.md, "Statuses and what each stage does").
 #include "simulator/window.hpp"
 
 #include "simulator/blocks.hpp"
@@ -29,7 +30,7 @@ void window_working_step(const AgentPeriod& ap, int z, std::int64_t j) {
   const WorkedPeriod worked = work_period(ap, z, j, CarriedAssets::unsnapped);
   ap.next(Variable::average_earnings) = (worked.gross_earnings + e * ap.period()) / (ap.period() + 1.0);
 
-  // A change equal to the threshold does not count as a fall.
+  // A change equal to the threshold does not count as a fall (docs/cohort_run.md, "What each stage reads").
   const double change = ap.next(Variable::log_earnings) - ap.now(Variable::log_earnings);
   const bool fell = in.earnings_change_threshold > change;
   if (in.forced_exit_probability[z].at(ap.t) >= in.forced_exit_draw.at(ap.i, ap.t)) {

@@ -1,5 +1,6 @@
 // Early retirees in the pre-retirement window: the pension step (shared_steps.hpp) with the window
 // columns of the early-retiree schedules and tables; they stay out of work and in status 4 until L.
+// (docs/cohort_run.md, "Statuses and what each stage does").
 #include "simulator/blocks.hpp"
 #include "simulator/shared_steps.hpp"
 #include "simulator/window.hpp"

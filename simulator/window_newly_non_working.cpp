@@ -2,6 +2,7 @@
 // earnings into the period lies below the threshold may apply for an early pension, awarded by a
 // draw; the others, and those who do not apply, stay out by choice or return to work when the
 // return draw allows (the stay-out rule, shared_steps.hpp).
+// (docs/cohort_run.md, "Statuses and what each stage does").
 #include "simulator/blocks.hpp"
 #include "simulator/shared_steps.hpp"
 #include "simulator/window.hpp"

@@ -1,6 +1,6 @@
 // The working life (t <= L - W): working agents earn, save, may claim the transfer and may leave
 // work; non-working agents live on non-labour income and stay out or return to work. Both
-// periods are shared steps (shared_steps.hpp).
+// periods are shared steps (shared_steps.hpp) (docs/cohort_run.md, "Statuses and what each stage does").
 #include "simulator/blocks.hpp"
 #include "simulator/shared_steps.hpp"
 
@@ -12,6 +12,7 @@ void working_step(const AgentPeriod& ap, int z, std::int64_t j) {
   const double e = ap.now(Variable::average_earnings);
   const WorkedPeriod worked = work_period(ap, z, j, CarriedAssets::snapped);
   // A running mean in which the starting value counts as one observation.
+  // (docs/cohort_run.md, "The earnings process").
   ap.next(Variable::average_earnings) = (e * ap.period() + worked.gross_earnings) / (ap.period() + 1.0);
 
   if (in.forced_exit_probability[z].at(ap.t) >= in.forced_exit_draw.at(ap.i, ap.t)) {

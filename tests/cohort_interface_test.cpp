@@ -99,6 +99,7 @@ TEST(CohortInterface, ListsEveryReasonTheBinderReports) {
       {[](CohortCall& c) { c.count("final_column") = {0}; }, unchanged},
       {[](CohortCall& c) { c["outlay"].pop_back(); }, unchanged},
       {[](CohortCall& c) { c["asset_grid"][1] = std::nan(""); }, unchanged},
+      {[](CohortCall& c) { c["survival_probability"][0] = -1.0; }, unchanged},
   };
   std::set<std::string> reported;
   for (const auto& b : breaches) {

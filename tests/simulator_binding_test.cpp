@@ -276,5 +276,191 @@ TEST(CohortBinding, DemandsNoInputAStageThatDoesNotRunWouldRead) {
   }
 }
 
+// Each domain rule from both sides: the values at its edge and beyond that the model has a
+// meaning for are accepted, the first value outside is refused with badValue, the input, the rule
+// and the value. Only the elements a call reads are looked at.
+TEST(CohortBinding, RefusesValuesOutsideTheirDomainAndAcceptsTheEdges) {
+  const CohortShape shape{.N = 3, .T = 5, .L = 3, .q = 1, .W = 1, .S = 0, .nL = 2, .nA = 3, .nE = 2, .nH = 2};
+  const double nan = std::nan(""), inf = INFINITY;
+  struct DomainCase {
+    const char* what;
+    std::function<void(CohortCall&)> change;
+    const char* message;  // nullptr: accepted
+  };
+  const std::vector<DomainCase> cases = {
+      {"survival 0 and 1", [](CohortCall& c) { c["survival_probability"] = {1.0, 0.0, 0.5, 1.0, 7.0}; }, nullptr},
+      {"survival above 1", [](CohortCall& c) { c["survival_probability"][1] = 1.0000000000000002; },
+       "input 57 (survival_probability) must lie in [0, 1] (a probability); element 2 is 1.0000000000000002"},
+      {"survival below 0", [](CohortCall& c) { c["survival_probability"][3] = -0.25; },
+       "input 57 (survival_probability) must lie in [0, 1] (a probability); element 4 is -0.25"},
+      {"survival NaN", [&](CohortCall& c) { c["survival_probability"][0] = nan; },
+       "input 57 (survival_probability) must lie in [0, 1] (a probability); element 1 is NaN"},
+      {"survival of period T is not read", [](CohortCall& c) { c["survival_probability"][4] = 2.0; }, nullptr},
+      {"zero weights, all of them", [](CohortCall& c) { c["start_asset_weights_other"] = {0.0, 0.0, 0.0}; }, nullptr},
+      {"a negative asset weight", [](CohortCall& c) { c["start_asset_weights_working"][2] = -1e-300; },
+       "input 22 (start_asset_weights_working) must be 0 or more (a starting weight); element 3 is -1e-300"},
+      {"a NaN housing weight", [&](CohortCall& c) { c["start_housing_weights_other"][1] = nan; },
+       "input 98 (start_housing_weights_other) must be 0 or more (a starting weight); element 2 is NaN"},
+      {"negative and zero money amounts", [](CohortCall& c) {
+         c["gross_return"] = {0.0};
+         c["moving_cost"] = {-2.0};
+         c["outlay"][0] = -1.0;
+         c["net_earnings_shock1"][3] = -30.0;
+         c["non_labour_income"][5] = 0.0;
+       }, nullptr},
+      {"infinite gross return", [&](CohortCall& c) { c["gross_return"] = {inf}; },
+       "input 11 (gross_return) must be finite; it is Inf"},
+      {"NaN moving cost", [&](CohortCall& c) { c["moving_cost"] = {nan}; }, "input 95 (moving_cost) must be finite; it is NaN"},
+      {"infinite outlay", [&](CohortCall& c) { c["outlay"][4] = inf; }, "input 59 (outlay) must be finite; element 5 is Inf"},
+      {"a schedule at -Inf", [&](CohortCall& c) { c["net_earnings_shock1"][3] = -inf; },
+       "input 51 (net_earnings_shock1) must be finite; element 4 is -Inf"},
+      {"a pension schedule at NaN", [&](CohortCall& c) { c["gross_pension_retired"][0] = nan; },
+       "input 52 (gross_pension_retired) must be finite; element 1 is NaN"},
+      {"NaN non-labour income", [&](CohortCall& c) { c["non_labour_income"][5] = nan; },
+       "input 58 (non_labour_income) must be finite; element 6 is NaN"},
+      {"an infinite tier amount", [&](CohortCall& c) { c["tier2_amount_non_working"][0] = inf; },
+       "input 116 (tier2_amount_non_working) must be finite; element 1 is Inf"},
+      {"an asset grid ending at Inf", [&](CohortCall& c) { c["asset_grid"][2] = inf; },
+       "input 20 (asset_grid) must be finite; element 3 is Inf"},
+      {"a log-earnings grid from -Inf", [&](CohortCall& c) { c["log_earnings_grid_shock0"][0] = -inf; },
+       "input 24 (log_earnings_grid_shock0) must be finite; element 1 is -Inf"},
+      {"limits at +Inf and -Inf", [&](CohortCall& c) {
+         c["tier1_asset_limit"] = {inf, -inf, inf, -inf, inf};
+         c["tier2_asset_limit"] = {-inf};
+         c["working_income_limit"][0] = inf;
+         c["pension_income_limit"][4] = -inf;
+       }, nullptr},
+      {"a NaN asset limit", [&](CohortCall& c) { c["tier1_asset_limit"][2] = nan; },
+       "input 55 (tier1_asset_limit) must not be NaN (+Inf or -Inf is a limit that every or no value passes); element 3 is NaN"},
+      {"a NaN income limit", [&](CohortCall& c) { c["working_income_limit"][1] = nan; },
+       "input 111 (working_income_limit) must not be NaN"},
+      {"a NaN second-tier limit", [&](CohortCall& c) { c["tier2_asset_limit"] = {nan}; },
+       "input 117 (tier2_asset_limit) must not be NaN"},
+      {"bounds open on their side", [&](CohortCall& c) {
+         c["asset_upper_bound"] = {inf};
+         c["asset_lower_bound"] = {-inf};
+       }, nullptr},
+      {"an upper bound of -Inf", [&](CohortCall& c) { c["asset_upper_bound"] = {-inf}; },
+       "input 10 (asset_upper_bound) must not be NaN or -Inf (+Inf is no bound); it is -Inf"},
+      {"a lower bound of +Inf", [&](CohortCall& c) { c["asset_lower_bound"] = {inf}; },
+       "input 12 (asset_lower_bound) must not be NaN or +Inf (-Inf is no bound); it is Inf"},
+      {"a NaN lower bound", [&](CohortCall& c) { c["asset_lower_bound"] = {nan}; },
+       "input 12 (asset_lower_bound) must not be NaN or +Inf (-Inf is no bound); it is NaN"},
+      {"NaN in tables no agent reads", [&](CohortCall& c) {
+         c["asset_policy_working_shock0"].back() = nan;
+         c["housing_policy_retired"].front() = nan;
+       }, nullptr},
+  };
+  for (const DomainCase& k : cases) {
+    CohortCall c = plain_cohort(shape);
+    k.change(c);
+    const std::optional<ContractBreach> breach = c.check();
+    if (k.message == nullptr) {
+      EXPECT_FALSE(breach) << k.what << ": " << breach->message;
+      continue;
+    }
+    ASSERT_TRUE(breach) << k.what;
+    EXPECT_EQ(breach->identifier, "cohort_run:badValue") << k.what;
+    EXPECT_EQ(breach->message.rfind(k.message, 0), 0u) << k.what << ": " << breach->message;
+  }
+  // Without agents no array but the weights is read, so no other array is checked; scalars are
+  // read by every call.
+  CohortCall empty = plain_cohort({.N = 0, .T = 5});
+  empty["survival_probability"][0] = -1.0;
+  empty["outlay"][0] = nan;
+  EXPECT_FALSE(empty.check());
+  empty["gross_return"] = {nan};
+  EXPECT_EQ(empty.check()->identifier, "cohort_run:badValue");
+  empty["gross_return"] = {1.0};
+  empty["start_asset_weights_working"][0] = -1.0;
+  EXPECT_EQ(empty.check()->identifier, "cohort_run:badValue");
+}
+
+// Where the host gives a size vector that contradicts the counts, the call warns with the input,
+// its size and the expected shape and computes exactly as without one; the documented shapes,
+// flat vectors, merged leading axes and padding after them are silent.
+TEST(CohortBinding, WarnsOfSizesThatContradictTheCountsAndComputesAsBefore) {
+  // nA, nE, nL, nH, N and L pairwise distinct where a swap is to be seen.
+  const CohortShape shape{.N = 6, .T = 5, .L = 3, .q = 1, .W = 2, .S = 0, .nL = 2, .nA = 3, .nE = 4, .nH = 5};
+  const std::int64_t N = 6, P = 5, nA = 3, nE = 4, nL = 2, nH = 5, L = 3;
+  struct ShapeCase {
+    const char* what;
+    InputName input;
+    std::vector<std::int64_t> dims;
+    const char* warning;  // nullptr: silent
+  };
+  const std::vector<ShapeCase> cases = {
+      {"draws N x periods", "forced_exit_draw", {N, P}, nullptr},
+      {"draws flat", "forced_exit_draw", {1, N * P}, nullptr},
+      {"draws as a column", "survival_draw", {N * P, 1}, nullptr},
+      {"draws periods x N", "survival_draw", {P, N},
+       "input 91 (survival_draw) is 5 x 6; expected N x (periods) with leading dimensions 6"},
+      {"full table as documented", "asset_policy_working_shock0", {nA, nE, nL, nH, P}, nullptr},
+      {"full table, leading axes merged", "asset_policy_working_shock0", {nA * nE, nL * nH, P}, nullptr},
+      {"full table, one block per column", "asset_policy_working_shock0", {nA * nE * nL * nH, P}, nullptr},
+      {"full table, a singleton among the axes", "take_up_working_shock1", {nA, nE, 1, nL, nH, P}, nullptr},
+      {"full table, assets and earnings swapped", "asset_policy_working_shock0", {nE, nA, nL, nH, P},
+       "input 26 (asset_policy_working_shock0) is 4 x 3 x 2 x 5 x 5; expected nA x nE x nL x nH x (periods) with "
+       "leading dimensions 3 x 4 x 2 x 5"},
+      {"full table, housing first", "housing_policy_working_shock1", {nH, nA, nE, nL, P},
+       "input 83 (housing_policy_working_shock1) is 5 x 3 x 4 x 2 x 5"},
+      {"reduced table as documented", "asset_policy_retired", {nA, nE, nH, P}, nullptr},
+      {"reduced table, housing before earnings", "take_up_retired", {nA, nH, nE, P},
+       "input 107 (take_up_retired) is 3 x 5 x 4 x 5; expected nA x nE x nH x (columns) with leading dimensions "
+       "3 x 4 x 5"},
+      {"schedule nL x periods", "net_earnings_shock0", {nL, P}, nullptr},
+      {"schedule periods x nL", "net_earnings_shock0", {P, nL},
+       "input 47 (net_earnings_shock0) is 5 x 2; expected nL x (periods) with leading dimensions 2"},
+      {"pension schedule nE x columns", "net_pension_retired", {nE, P}, nullptr},
+      {"pension schedule transposed", "net_pension_retired", {P, nE}, "input 50 (net_pension_retired) is 5 x 4"},
+      {"non-labour income L x 2", "non_labour_income", {L, 2}, nullptr},
+      {"non-labour income 2 x L", "non_labour_income", {2, L},
+       "input 58 (non_labour_income) is 2 x 3; expected L x 2 with leading dimensions 3 x 2"},
+      {"a grid as a matrix", "asset_grid", {1, nA}, nullptr},
+  };
+  const CohortCall base = synthetic_cohort(shape, 5);
+  const CohortResult expected = run(base);
+  for (const ShapeCase& k : cases) {
+    const int number = k.input.number();
+    std::vector<ArrayDescriptor> d = base.descriptors();
+    std::int64_t elements = 1;
+    for (const std::int64_t n : k.dims) elements *= n;
+    ASSERT_EQ(elements, d[number - 1].count) << k.what << ": the case's size is not the fixture's";
+    d[number - 1].dims = k.dims;
+    cohort::CohortInputs in;
+    cohort::CohortOptions options;
+    std::vector<ContractBreach> warnings;
+    ASSERT_FALSE(cohort::bind_inputs(d, 2, in, options, &warnings)) << k.what;
+    if (k.warning == nullptr) {
+      EXPECT_TRUE(warnings.empty()) << k.what << ": " << warnings.front().message;
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << k.what;
+      EXPECT_EQ(warnings[0].identifier, "cohort_run:shapeMismatch") << k.what;
+      EXPECT_EQ(warnings[0].message.rfind(k.warning, 0), 0u) << k.what << ": " << warnings[0].message;
+    }
+    std::vector<double> panel(expected.panel.size());
+    std::array<double, 5> summary{};
+    cohort::run_cohort(in, panel, summary);
+    EXPECT_EQ(panel, expected.panel) << k.what;
+    EXPECT_EQ(summary, expected.summary) << k.what;
+  }
+}
+
+// Padding after the leading axes is silent, and an array the call does not read is not looked at.
+TEST(CohortBinding, PaddedOrUnreadArraysOfAnyLengthAreSilent) {
+  const CohortShape shape{.N = 3, .T = 5, .L = 3, .q = 1, .W = 1, .S = 0, .nL = 2, .nA = 3, .nE = 2, .nH = 2};
+  CohortCall c = plain_cohort(shape);
+  c["survival_draw"].resize(3 * 9, 0.5);                  // 9 periods for 5
+  c["asset_policy_window_shock1"].assign(3 * 4, 0.0);      // read in no window period here
+  std::vector<ArrayDescriptor> d = c.descriptors();
+  d[interface_table.input("survival_draw").number - 1].dims = {3, 9};
+  d[interface_table.input("asset_policy_window_shock1").number - 1].dims = {4, 3};
+  cohort::CohortInputs in;
+  cohort::CohortOptions options;
+  std::vector<ContractBreach> warnings;
+  ASSERT_FALSE(cohort::bind_inputs(d, 2, in, options, &warnings));
+  EXPECT_TRUE(warnings.empty()) << warnings.front().message;
+}
+
 }  // namespace
 }  // namespace lifecycle::test_support

@@ -65,11 +65,13 @@ TEST(Initialisation, DrawsStatusAssetsHousingAndShockStateFromTheCumulativeWeigh
 
 TEST(Initialisation, WeightsOfEitherSignSelectTheFirstCategoryWhoseSumExceedsTheDraw) {
   // Cumulative asset weights (0.5, 0.2, 0.8) fall and rise again: the draw is compared from the
-  // first category on, never by a search that assumes ascending sums.
+  // first category on, never by a search that assumes ascending sums. The binder refuses a
+  // negative weight (badValue), so the weights are handed to the routine after binding.
   CohortCall c = plain_cohort({.N = 4, .T = 2, .nA = 3});
-  c["start_asset_weights_working"] = {0.5, -0.3, 0.6};
   c["start_asset_draw"] = {0.1, 0.3, 0.6, 0.9};
   AgentHarness h(c);
+  const std::vector<double> weights{0.5, -0.3, 0.6};
+  h.in.start_asset_weights_working = weights;
   initialise_panel(h.in, PanelView(h.panel, 4), h.summary);
   const double expected[] = {0.0, 0.0, 200.0, 200.0};  // categories 1, 1, 3 and the last
   for (std::int64_t i = 0; i < 4; ++i) EXPECT_EQ(h.agent(i, 1).now(Variable::assets), expected[i]) << i;

@@ -18,7 +18,7 @@ a figure drawn with matplotlib.
 run() returns a dict with the model (m), the policy tables (policy), the panel as an
 (N, 15, T) array (panel), the summary sums (summary), the age profiles (profiles), the run times
 by phase (seconds: solve, of it solver_calls, draws, simulate) and the solver calls and slices
-by kind (calls, slices: plain, screen, tiered). See docs/python_example.md.
+by kind (calls, slices: plain, screen, tiered) and the draws. See docs/python_example.md.
 """
 import argparse
 import dataclasses
@@ -466,16 +466,16 @@ def draw_shocks(m, p):
     N, T = m.N, m.T
     draws = {}
     u = uniform_draws(p.seed, range(1, 6), N, 1)[:, 0, :]    # streams 1 .. 5: one per household
-    draws["start_assets"] = u[:, 0].copy()
-    draws["start_status"] = u[:, 1].copy()
-    draws["start_housing"] = u[:, 2].copy()
-    draws["start_shock"] = u[:, 3].copy()
+    draws["start_assets"] = u[:, 0]
+    draws["start_status"] = u[:, 1]
+    draws["start_housing"] = u[:, 2]
+    draws["start_shock"] = u[:, 3]
     draws["start_logearn"] = np.minimum(m.logearn_hi, np.maximum(
         m.logearn_lo, math.log(p.start_earnings) + p.start_sd * normal(u[:, 4])))
     u = uniform_draws(p.seed, range(6, 12), N, T)            # streams 6 .. 11: per household and period
     draws["innovation"] = p.earn_sd * normal(u[:, :, 0])
     for i, name in enumerate(("exit", "return", "survival", "award", "shock"), start=1):
-        draws[name] = np.asfortranarray(u[:, :, i])
+        draws[name] = u[:, :, i]
     return draws
 
 

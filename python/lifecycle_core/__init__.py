@@ -72,7 +72,8 @@ def _cohort():
         "Returns (panel, summary): panel of shape (N, 15, T) (with panel='full' the fixed\n"
         "(65000, 15, 180) array, the packed panel at its start in column-major order), its axis 1 named\n"
         "by PANEL_VARIABLES; summary of shape (5,). Policy tables are NumPy arrays with axes in the\n"
-        "documented order, e.g. (nA, nE, nL, nH, periods); draw matrices are (N, periods).")
+        "documented order, e.g. (nA, nE, nL, nH, periods); draw matrices are (N, periods).",
+        defaults={"Panel": "'packed'"})
     cohort_run.__signature__ = _modules.signature(table, ["threads", "panel"])
     return cohort_run
 

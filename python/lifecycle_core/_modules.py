@@ -2,6 +2,7 @@
 interrupt and warning machinery of a Python program."""
 import ctypes
 import inspect
+import os
 import re
 import textwrap
 import threading
@@ -31,6 +32,9 @@ class ContractError(ValueError):
         super().__init__(message)
         self.identifier = identifier
         self.message = message
+
+    def __reduce__(self):  # so that it crosses process boundaries (multiprocessing, Dask) whole
+        return (type(self), (self.identifier, self.message))
 
 
 class ContractWarning(UserWarning):
@@ -99,6 +103,10 @@ def _describe(value, value_class: str) -> _Described:
         return _Described(TEXT, text=value.encode("utf-8"), dims=(1, len(value)))
     array = value if isinstance(value, np.ndarray) else None
     if array is None:
+        if isinstance(value, int) and not isinstance(value, bool) and not _INT32_MIN <= value <= _INT32_MAX:
+            # Beyond int32: no count, and a double only when it is one exactly.
+            exact = value_class != "int32" and abs(value) < 2 ** 1023 and int(float(value)) == value
+            return _Described(DOUBLE, np.array(float(value)), dims=(1, 1)) if exact else _Described(OTHER, dims=(1, 1))
         if _is_integer_scalar(value) or isinstance(value, float):
             array = np.array(value, dtype=np.int64 if _is_integer_scalar(value) else np.float64)
         else:
@@ -117,26 +125,32 @@ def _describe(value, value_class: str) -> _Described:
         if array.size and np.any(as_double.astype(array.dtype) != array):
             return _Described(OTHER, dims=dims)  # beyond the doubles' whole numbers
         return _Described(DOUBLE, as_double, dims=dims)
-    if kind == "f" and array.dtype == np.float64:
+    if kind == "f" and array.dtype.itemsize == 8:  # float64 in either byte order
         return _Described(DOUBLE, _numeric(array, np.float64), dims=dims)
     return _Described(OTHER, dims=dims)
 
 
-def _to_c(d: _Described, keep: list) -> _native.Array:
-    a = _native.Array()
-    a.element_class = d.element_class
-    dims = (ctypes.c_int64 * len(d.dims))(*d.dims)
-    keep.append(dims)
-    a.ndims, a.dims = len(d.dims), ctypes.cast(dims, ctypes.POINTER(ctypes.c_int64))
-    if d.element_class == TEXT:
-        a.count, a.data = len(d.text), ctypes.cast(ctypes.c_char_p(d.text), ctypes.c_void_p)
-        keep.append(d.text)
-    elif d.array is not None and d.element_class != OTHER:
-        a.count, a.data = d.array.size, d.array.ctypes.data
-        keep.append(d.array)
-    else:
-        a.count, a.data = 0 if d.array is None else d.array.size, None
-    return a
+def marshal(described: Sequence[_Described]):
+    """The C descriptors of a call's inputs, and the storage they point at (kept for the call):
+    every size vector in one int64 array."""
+    all_dims = np.array([n for d in described for n in d.dims], dtype=np.int64)
+    base = all_dims.ctypes.data
+    arrays = (_native.Array * len(described))()
+    keep = [all_dims]
+    offset = 0
+    for a, d in zip(arrays, described):
+        a.element_class, a.ndims, a.dims = d.element_class, len(d.dims), base + 8 * offset
+        offset += len(d.dims)
+        if d.element_class == TEXT:
+            text = ctypes.create_string_buffer(d.text, len(d.text))
+            keep.append(text)
+            a.count, a.data = len(d.text), ctypes.addressof(text)
+        elif d.array is not None and d.element_class != OTHER:
+            a.count, a.data = d.array.size, d.array.__array_interface__["data"][0]
+            keep.append(d.array)
+        else:
+            a.count, a.data = 0 if d.array is None else d.array.size, None
+    return arrays, keep
 
 
 # ---------------------------------------------------------------------------------------------
@@ -228,7 +242,47 @@ def _take_output(result, k: int) -> np.ndarray:
 
 # ---------------------------------------------------------------------------------------------
 # The call: on the main thread the core runs on a helper thread while this one waits in short
-# joins, so that Ctrl-C raises KeyboardInterrupt at once and the core stops at its next claim.
+# waits, so that Ctrl-C raises KeyboardInterrupt at once; the core then sees the interrupt flag at
+# its next claim and stops. Other threads call the core directly (Python delivers Ctrl-C to the
+# main thread only). ctypes releases the GIL during the call.
+
+class _Helper:
+    """The main thread's helper: one thread, started on first use, that runs the calls handed
+    to it one at a time."""
+
+    def __init__(self):
+        self.reset()
+
+    def reset(self):
+        """A fresh start: also in a child made by fork, which has none of its parent's threads."""
+        self._lock = threading.Lock()
+        self._work = None
+        self._ready = threading.Condition(self._lock)
+        self._thread = None
+
+    def _serve(self):
+        while True:
+            with self._lock:
+                while self._work is None:
+                    self._ready.wait()
+                job, self._work = self._work, None
+            job()
+
+    def run(self, job, done: threading.Event):
+        with self._lock:
+            if self._thread is None:
+                self._thread = threading.Thread(target=self._serve, name="lifecycle_core call", daemon=True)
+                self._thread.start()
+            self._work = job
+            self._ready.notify()
+        while not done.wait(0.05):
+            pass
+
+
+_helper = _Helper()
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_helper.reset)
+
 
 def _run(module: bytes, arrays, n_inputs: int, requested: int, options: _native.Options):
     if threading.current_thread() is not threading.main_thread():
@@ -236,15 +290,18 @@ def _run(module: bytes, arrays, n_inputs: int, requested: int, options: _native.
     flag = ctypes.c_int(0)
     options.interrupt_flag = ctypes.pointer(flag)
     box = []
-    worker = threading.Thread(target=lambda: box.append(
-        lib.lifecycle_call(module, n_inputs, arrays, requested, ctypes.byref(options))), daemon=True)
-    worker.start()
+    done = threading.Event()
+
+    def job():
+        try:
+            box.append(lib.lifecycle_call(module, n_inputs, arrays, requested, ctypes.byref(options)))
+        finally:
+            done.set()
     try:
-        while worker.is_alive():
-            worker.join(0.05)
+        _helper.run(job, done)
     except BaseException:
         flag.value = 1
-        worker.join()
+        done.wait()
         if box:
             lib.lifecycle_result_free(box[0])
         raise
@@ -255,14 +312,13 @@ def call(name: str, values: Sequence, options: Sequence[Tuple[str, object]], req
     """Calls module `name` with its table's inputs `values` (in call order) followed by the
     name-value options, and returns its outputs; raises ContractError on a failure."""
     table = tables[name]
-    keep: list = []
     described = []
     for row, value in zip(table.inputs, values):
         described.append(_describe(value, row.value_class) if row.read else _Described(OTHER))
     for option, value in options:
         described.append(_describe(option, "text"))
         described.append(_describe(value, "double"))
-    arrays = (_native.Array * len(described))(*[_to_c(d, keep) for d in described])
+    arrays, keep = marshal(described)
     result = _run(name.encode(), arrays, len(described), requested, _native.Options())
     try:
         if not lib.lifecycle_result_ok(result):
@@ -271,7 +327,7 @@ def call(name: str, values: Sequence, options: Sequence[Tuple[str, object]], req
         for k in range(lib.lifecycle_result_warning_count(result)):
             identifier = lib.lifecycle_result_warning_identifier(result, k).decode()
             warnings.warn(lib.lifecycle_result_warning_message(result, k).decode(), warning_category(identifier),
-                          stacklevel=4)
+                          stacklevel=3)
         return [_take_output(result, k) for k in range(lib.lifecycle_result_output_count(result))]
     finally:
         lib.lifecycle_result_free(result)
@@ -330,7 +386,7 @@ def _wrapped(text: str, indent: str) -> str:
     return textwrap.fill(text, width=96, initial_indent=indent, subsequent_indent=indent)
 
 
-def docstring(table, python_options: str, outputs_text: str, notes: str) -> str:
+def docstring(table, python_options: str, outputs_text: str, notes: str, defaults: Dict[str, str] = {}) -> str:
     width = max(len(row.name) for row in table.inputs)
     lines = [table.summary, "",
              f"    {outputs_text} = {table.name}({', '.join(r.name for r in table.inputs[:3])}, ..., "
@@ -350,7 +406,8 @@ def docstring(table, python_options: str, outputs_text: str, notes: str) -> str:
         lines.append(_wrapped(row.meaning + ".", " " * 7))
     lines += ["", "Options (keyword only):"]
     for row in table.options:
-        lines.append(f"  {row.name.lower()}=  {row.values}")
+        values = row.values + (f"; here the default is {defaults[row.name]}" if row.name in defaults else "")
+        lines.append(f"  {row.name.lower()}=  {values}")
         lines.append(_wrapped(row.meaning + ".", " " * 7))
     lines += ["", "Errors: ContractError with identifier " + table.name + ":<reason>:"]
     for row in table.errors:

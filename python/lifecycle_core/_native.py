@@ -14,7 +14,7 @@ DOUBLE, INT32, TEXT, OTHER = 1, 2, 3, 0
 
 class Array(ctypes.Structure):
     _fields_ = [("element_class", ctypes.c_int), ("count", ctypes.c_int64), ("data", ctypes.c_void_p),
-                ("ndims", ctypes.c_int), ("dims", ctypes.POINTER(ctypes.c_int64))]
+                ("ndims", ctypes.c_int), ("dims", ctypes.c_void_p)]
 
 
 INTERRUPT_CALLBACK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)
@@ -59,7 +59,7 @@ def _library_path() -> str:
     if given:
         return given
     here = os.path.dirname(os.path.abspath(__file__))
-    names = {"win32": ["lifecycle_core.dll"], "darwin": ["liblifecycle_core.dylib"]}.get(
+    names = {"win32": ["lifecycle_core.dll", "liblifecycle_core.dll"], "darwin": ["liblifecycle_core.dylib"]}.get(
         sys.platform, ["liblifecycle_core.so"])
     for name in names:
         if os.path.exists(os.path.join(here, name)):

@@ -161,15 +161,13 @@ static const int32_t cohort_counts[9] = {N_AGENTS, N_PERIODS, 3 /* L */, 1 /* q 
                                          2 /* nL */, 3 /* nA */, 2 /* nE */};
 static const int32_t cohort_n_housing = 2;
 
-static void check_cohort(void) {
-  lifecycle_array in[117];
-  lifecycle_options options;
-  lifecycle_result* r;
+/* The small cohort's inputs; 0 when the table is not there. */
+static int cohort_inputs(lifecycle_array* in) {
   const lifecycle_module_interface* table = lifecycle_module("cohort_run");
   int k;
   for (k = 0; k < ARRAY_LENGTH; ++k) values[k] = (double)k / ARRAY_LENGTH;
   CHECK(table != NULL && table->n_inputs == 117);
-  if (table == NULL) return;
+  if (table == NULL) return 0;
   for (k = 0; k < 117; ++k) {
     const lifecycle_input_row* row = &table->inputs[k];
     if (strcmp(row->value_class, "int32") == 0)
@@ -179,6 +177,14 @@ static void check_cohort(void) {
     else
       in[k] = doubles(values, ARRAY_LENGTH);
   }
+  return 117;
+}
+
+static void check_cohort(void) {
+  lifecycle_array in[117];
+  lifecycle_options options;
+  lifecycle_result* r;
+  if (!cohort_inputs(in)) return;
   memset(&options, 0, sizeof options);
   options.panel = LIFECYCLE_PANEL_PACKED;
   r = lifecycle_call("cohort_run", 117, in, 2, &options);
@@ -205,18 +211,54 @@ static void check_cohort(void) {
   lifecycle_result_free(r);
 }
 
+/* Run with "out-of-memory" in an address space too small for the full 1.4 GB panel: the call
+ * fails with the MEX module's identifier and message instead of ending the process. */
+static int check_out_of_memory(void) {
+  lifecycle_array in[117];
+  lifecycle_result* r;
+  if (!cohort_inputs(in)) return 1;
+  r = lifecycle_call("cohort_run", 117, in, 2, NULL);
+  CHECK(strcmp(lifecycle_result_error_identifier(r), "cohort_run:outOfMemory") == 0);
+  CHECK(strcmp(lifecycle_result_error_message(r),
+               "not enough memory: failed to allocate 1404000000 bytes for output 1 at its fixed 65000 x 15 x 180 "
+               "size; 'Panel', 'packed' returns it as N x 15 x T = 5 x 15 x 4 (2400 bytes)") == 0);
+  lifecycle_result_free(r);
+  return failures == 0 ? 0 : 1;
+}
+
+/* A warning comes with the result: a draw matrix whose size vector contradicts N x (periods) is
+ * read as before and warned about, as the MEX module warns. */
+static void check_warning(void) {
+  lifecycle_array in[117];
+  lifecycle_options options;
+  lifecycle_result* r;
+  static const int64_t transposed[2] = {4, ARRAY_LENGTH / 4};
+  if (!cohort_inputs(in)) return;
+  in[90].ndims = 2; /* input 91, survival_draw */
+  in[90].dims = transposed;
+  memset(&options, 0, sizeof options);
+  options.panel = LIFECYCLE_PANEL_PACKED;
+  r = lifecycle_call("cohort_run", 117, in, 2, &options);
+  CHECK(lifecycle_result_ok(r));
+  CHECK(lifecycle_result_warning_count(r) == 1);
+  CHECK(strcmp(lifecycle_result_warning_identifier(r, 0), "cohort_run:shapeMismatch") == 0);
+  CHECK(strncmp(lifecycle_result_warning_message(r, 0), "input 91 (survival_draw) is 4 x 128", 35) == 0);
+  lifecycle_result_free(r);
+}
+
 static int always(void* context) {
   ++*(int*)context;
   return 1;
 }
 
-int main(void) {
+int main(int argc, char** argv) {
   lifecycle_array in[24];
   lifecycle_result* r;
   lifecycle_options options;
   int n, asked = 0;
   const double wrong_count = 40.0;
 
+  if (argc > 1 && strcmp(argv[1], "out-of-memory") == 0) return check_out_of_memory();
   CHECK(strlen(lifecycle_version()) >= 5);
   CHECK(lifecycle_module_count() == 4);
   make_problem();
@@ -228,6 +270,7 @@ int main(void) {
   n = transfer_inputs(in, 1);
   check_solver("period_solve_tiered", in, n, 4);
   check_cohort();
+  check_warning();
 
   /* A breach: the MEX module's identifier and message, no outputs. */
   n = plain_inputs(in);

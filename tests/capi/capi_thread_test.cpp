@@ -73,7 +73,7 @@ TEST(CApiThreads, FlagWrittenByAnotherThreadStopsTheCall) {
   options.interrupt_flag = &flag;
   std::thread host([&flag] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::atomic_ref<int>(flag).store(1, std::memory_order_relaxed);
+    __atomic_store_n(&flag, 1, __ATOMIC_RELAXED);  // as a C host sets it
   });
   lifecycle_result* r = lifecycle_call("cohort_run", static_cast<int>(c.inputs.size()), c.inputs.data(), 2, &options);
   host.join();

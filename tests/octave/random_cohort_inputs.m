@@ -1,8 +1,8 @@
 function [args, position] = random_cohort_inputs(s)
 % The 117 inputs of a cohort_run call of shape s (fields N, T, L, q, W, S, nL, nA, nE, nH):
-% smooth policy tables of the usual shapes, yes/no tables and draws uniform on (0, 1). Per-period
-% inputs and period tables cover all T periods, window inputs W columns, retired inputs
-% max(T, q) columns. The inputs are set by name and put in call order by cohort_run_inputs, so
+% smooth policy tables of the usual shapes, yes/no tables, starting weights that add up to 1 and
+% draws uniform on (0, 1). Per-period inputs and period tables cover all T periods, window inputs
+% W columns, retired inputs max(T, q) columns. The inputs are set by name and put in call order by cohort_run_inputs, so
 % a name that is not cohort_run's fails here.
   state = rand('state');
   rand('state', 1);
@@ -21,7 +21,7 @@ function [args, position] = random_cohort_inputs(s)
   f.return_probability_shock1 = repmat(0.35, P, 1);
   f.start_non_working_share = 0.2; f.start_shock_probability = 0.15;
   f.asset_grid = ag; f.average_earnings_grid = eg;
-  f.start_asset_weights_working = rand(s.nA, 1); f.start_asset_weights_other = rand(s.nA, 1);
+  f.start_asset_weights_working = distribution(s.nA); f.start_asset_weights_other = distribution(s.nA);
   f.log_earnings_grid_shock0 = yg0; f.log_earnings_grid_shock1 = yg1; f.housing_grid = hg;
 
   for name = {'asset_policy_working_shock0', 'asset_policy_non_working_shock0', ...
@@ -87,11 +87,20 @@ function [args, position] = random_cohort_inputs(s)
     f.(name{1}) = rand(s.N, P);
   end
   f.moving_cost = 3; f.earnings_change_threshold = -0.05;
-  f.start_housing_weights_working = rand(s.nH, 1); f.start_housing_weights_other = rand(s.nH, 1);
+  f.start_housing_weights_working = distribution(s.nH); f.start_housing_weights_other = distribution(s.nH);
   f.start_housing_draw = rand(s.N, 1); f.start_shock_draw = rand(s.N, 1);
   f.shock_exit_probability = repmat(0.3, P, 1); f.shock_entry_probability = repmat(0.1, P, 1);
   rand('state', state);
+  % The money of these tables is small (log earnings 1.5 .. 5.5): a synthetic scale on purpose.
+  was = warning('off', 'cohort_run_inputs:moneyScale');
   [args, position] = cohort_run_inputs(f);
+  warning(was);
+end
+
+function w = distribution(n)
+% Random weights of n categories that add up to 1, as the front door demands.
+  w = rand(n, 1);
+  w = w / sum(w);
 end
 
 function t = asset_table(s, ag, eg, yg, columns)

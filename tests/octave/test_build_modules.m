@@ -20,7 +20,10 @@ function test_build_modules()
     assert(strcmp(fileparts(which(name)), scratch), '%s does not resolve to the scratch build', name);
     assert(same_bits(call(calls{k}), expected{k}), '%s built by build_modules gives other bits', name);
   end
-  for name = [cellfun(@(c) c{1}, calls, 'UniformOutput', false), {'cohort_run_inputs'}]
+  % Every host-language file of matlab/ but build_modules itself: help files, front doors, helpers.
+  shipped = dir(fullfile(root, 'matlab', '*.m'));
+  shipped = regexprep(setdiff({shipped.name}, {'build_modules.m'}), '\.m$', '');
+  for name = shipped
     copied = fullfile(scratch, [name{1} '.m']);
     assert(exist(copied, 'file') == 2, '%s.m did not arrive beside the modules', name{1});
     assert(strcmp(fileread(copied), fileread(fullfile(root, 'matlab', [name{1} '.m']))), ...

@@ -1,11 +1,13 @@
 function test_help()
 % `help` on each module prints the help file generated from its interface table, which sits
-% beside the built module and is the one in matlab/; likewise for cohort_run's front door.
+% beside the built module and is the one in matlab/; likewise for the front doors and the helpers
+% for a model of one's own.
 % The help files keep to lines a terminal shows whole, and help cohort_run numbers each of its
 % 117 inputs once.
   root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
   names = {'period_solve_plain', 'period_solve_screen', 'period_solve_tiered', 'cohort_run', ...
-           'cohort_run_inputs'};
+           'cohort_run_inputs', 'period_solve_inputs', 'cohort_run_defaults', 'panel_variables', ...
+           'choice_brackets', 'gauss_hermite', 'tauchen', 'rouwenhorst'};
   for k = 1:numel(names)
     name = names{k};
     beside = fullfile(fileparts(which(name)), [name '.m']);
@@ -19,6 +21,13 @@ function test_help()
     assert(~isempty(block), '%s has no help block', beside);
     shown = evalc(['help ' name]);
     assert(~isempty(strfind(shown, block)), 'help %s does not print the help block of %s', name, beside);
+  end
+
+  % Every host-language file of matlab/ but build_modules lies beside the modules.
+  beside_modules = fileparts(which('cohort_run'));
+  shipped = dir(fullfile(root, 'matlab', '*.m'));
+  for name = setdiff({shipped.name}, {'build_modules.m'})
+    assert(exist(fullfile(beside_modules, name{1}), 'file') == 2, '%s is not beside the modules', name{1});
   end
 
   % Every input of cohort_run, numbered 1 .. 117, is listed once under its heading.

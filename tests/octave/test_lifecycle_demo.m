@@ -5,6 +5,7 @@ function test_lifecycle_demo()
 % double, a yes/no table with the opposite coding or a column index off by one breaks them.
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, '..', '..', 'examples'));
+addpath(fullfile(here, '..', '..', 'examples', 'lifecycle'));   % the draws and earnings moves below
 out = tempname();
 small = {'n_agents', 3000, 'n_asset', 15, 'n_choice', 80, 'n_logearn', 5, 'n_avgearn', 4, ...
          'quiet', true};
@@ -71,13 +72,20 @@ assert(mean(assets(gets)) < 0.5 * mean(assets(alive & ~gets)), ...
 assert(mean(assets(gets) <= median(assets(alive))) > 0.9, ...
        'transfer recipients hold more than the median household');
 
-% The age profiles reach the CSV (header plus one row per period) and the figure is drawn when
-% gnuplot is installed.
+% The age profiles reach the CSV (header plus one row per period) and the figure is drawn with
+% the host's graphics, without a display (octave-cli's toolkit is gnuplot's, where installed).
 text = fileread(fullfile(out, 'lifecycle_profiles.csv'));
 assert(sum(text == sprintf('\n')) == T + 1, 'CSV does not have one row per period');
-[gnuplot_missing, ~] = system('command -v gnuplot');
-if gnuplot_missing == 0
-  assert(exist(fullfile(out, 'lifecycle_profiles.png'), 'file') == 2, 'no PNG figure');
+can_draw = true;
+if exist('OCTAVE_VERSION', 'builtin')
+  can_draw = ~isempty(available_graphics_toolkits());
+end
+if can_draw
+  png = fullfile(out, 'lifecycle_profiles.png');
+  assert(exist(png, 'file') == 2, 'no PNG figure');
+  picture = imfinfo(png);
+  assert(picture.Width >= 1000 && picture.Height >= 700, 'the PNG is %d x %d pixels', picture.Width, ...
+         picture.Height);
 end
 delete(fullfile(out, '*'));
 rmdir(out);

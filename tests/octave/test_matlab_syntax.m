@@ -4,7 +4,11 @@ function test_matlab_syntax()
 % syntax that only Octave parses, and a function that only Octave has is called only in a branch
 % that only Octave takes (if exist('OCTAVE_VERSION', 'builtin')).
   root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
-  folders = {'matlab', 'tests/octave', 'bench/octave', 'examples'};
+  folders = {'matlab', 'tests/octave', 'bench/octave', 'examples', 'examples/lifecycle'};
+  shipped = strsplit(strtrim(git_files(root)), char(10));
+  shipped = shipped(~cellfun(@isempty, regexp(shipped, '\.m$', 'once')));
+  listed = cellfun(@(f) any(strcmp(fileparts(f), folders)), shipped);
+  assert(all(listed), 'the check does not cover the folder of %s', strjoin(shipped(~listed), ', '));
   found = {};
   for f = 1:numel(folders)
     files = dir(fullfile(root, folders{f}, '*.m'));
@@ -16,6 +20,14 @@ function test_matlab_syntax()
   assert(isempty(found), 'Octave-only code:\n%s', sprintf('  %s\n', found{:}));
   check_the_check();
   fprintf('test_matlab_syntax: all checks passed\n');
+end
+
+function files = git_files(root)
+% The files the project ships, as git lists them; the folders above when git is not at hand.
+  [status, files] = system(sprintf('git -C "%s" ls-files', root));
+  if status ~= 0
+    files = '';
+  end
 end
 
 function found = octave_only(file, name)

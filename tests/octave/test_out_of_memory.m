@@ -5,7 +5,8 @@ function test_out_of_memory()
 % the session carries on.
   s = struct('N', 100, 'T', 10, 'L', 6, 'q', 2, 'W', 2, 'S', 2, 'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3);
   args = random_cohort_inputs(s);
-  expect_out_of_memory('cohort_run', 1404000000, @() cohort_run(args{:}));
+  message = expect_out_of_memory('cohort_run', 1404000000, @() cohort_run(args{:}));
+  assert(~isempty(strfind(message, '''Panel'', ''packed''')), 'the remedy is missing: %s', message);
   packed = cohort_run(args{:}, 'Panel', 'packed');
   assert(isequal(size(packed), [100 15 10]), 'a packed panel still fits');
 
@@ -19,11 +20,12 @@ function test_out_of_memory()
   fprintf('test_out_of_memory: all checks passed\n');
 end
 
-function expect_out_of_memory(module, bytes, call)
+function message = expect_out_of_memory(module, bytes, call)
   try
     call();
     error('test_out_of_memory:noFailure', '%s did not fail', module);
   catch e
+    message = e.message;
     assert(strcmp(e.identifier, [module ':outOfMemory']), 'expected %s:outOfMemory, got %s: %s', ...
            module, e.identifier, e.message);
     assert(~isempty(strfind(e.message, sprintf('%d bytes', bytes))), 'the size is missing: %s', e.message);

@@ -9,11 +9,6 @@ from module_calls import (needs_octave, octave_calls, octave_cohort_inputs, plai
                           simple_cohort_inputs, tiered_inputs)
 
 
-def changed(inputs, **by_name_or_number):
-    """inputs with some replaced, by 1-based number (n4=...) or by name."""
-    return inputs, by_name_or_number
-
-
 def call_python(module, inputs, options):
     """(identifier, message, outputs) of a call through the package."""
     try:
@@ -128,6 +123,8 @@ def test_every_case_gives_the_mex_modules_identifier_message_and_bits():
     ("period_solve_plain", plain_inputs(), 5, np.float64(200), "input 5 (n_choice) must be a real int32 scalar"),
     ("period_solve_screen", screen_inputs(), 4, 60.5, "input 4 (threshold) must be a real int32 scalar"),
     ("cohort_run", simple_cohort_inputs(), 2, 4.0, "input 2 (n_periods) must be a real int32 scalar"),
+    ("period_solve_plain", plain_inputs(), 4, 2 ** 40, "input 4 (n_asset) must be a real int32 scalar"),
+    ("period_solve_plain", plain_inputs(), 6, 2 ** 1100, "input 6 (income) must be a real double scalar"),
 ])
 def test_a_float_count_is_the_mex_badclass_error_never_rounded(module, inputs, number, value, message):
     with pytest.raises(lc.ContractError) as e:

@@ -2,7 +2,6 @@
 next call gives the usual bits. Run in a child interpreter, which the test sends SIGINT."""
 import json
 import os
-import signal
 import subprocess
 import sys
 import textwrap

@@ -66,3 +66,26 @@ def test_the_gil_is_released_during_a_call():
     worker.join()
     if time.perf_counter() - start > 0.05:
         assert ticks >= 10
+
+
+def test_a_forked_child_calls_the_modules_too():
+    # The parent's helper and parked threads do not exist in the child; it starts its own.
+    import multiprocessing
+    if "fork" not in multiprocessing.get_all_start_methods():
+        return
+    p = plain_inputs(60, 500, 3)
+    reference = lc.period_solve_plain(*p, threads=4)
+    with multiprocessing.get_context("fork").Pool(2) as pool:
+        for outputs in pool.starmap(_solve_plain, [(p, 4), (p, 1)]):
+            assert all(same_bits(g, w) for g, w in zip(outputs, reference))
+
+
+def _solve_plain(inputs, threads):
+    return lc.period_solve_plain(*inputs, threads=threads)
+
+
+def test_a_contract_error_crosses_processes_whole():
+    import pickle
+    e = pickle.loads(pickle.dumps(lc.ContractError("cohort_run:badCount", "input 2 (n_periods) must be at least 1")))
+    assert isinstance(e, lc.ContractError) and e.identifier == "cohort_run:badCount"
+    assert e.message == str(e) == "input 2 (n_periods) must be at least 1"

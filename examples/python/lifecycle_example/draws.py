@@ -31,7 +31,7 @@ def uniform_draws(seed: int, streams, n_rows: int, n_cols: int) -> np.ndarray:
     key = _mix32(np.uint64(int(seed) % 2 ** 32))
     counter = np.arange(n, dtype=np.uint64).reshape(n_rows, n_cols, order="F")
     mixed_counter = _mix32(counter ^ key)
-    u = np.empty((n_rows, n_cols, len(streams)))
+    u = np.empty((n_rows, n_cols, len(streams)), order="F")   # each stream's matrix contiguous
     for i, stream in enumerate(streams):
         stream_key = np.uint64((int(stream) % 2 ** 32) * 0x9E3779B9 % 2 ** 32)
         u[:, :, i] = (_mix32(mixed_counter ^ stream_key).astype(np.float64) + 0.5) / 2.0 ** 32

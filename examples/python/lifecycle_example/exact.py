@@ -113,22 +113,21 @@ def erfinv(x) -> np.ndarray:
     y -= u / (1 + y u), u = (erf(y) - x) sqrt(pi)/2 exp(y^2); +-Inf at +-1, NaN outside."""
     x = np.asarray(x, dtype=np.float64)
     ax = np.abs(x)
-    y = np.full(x.shape, np.nan)
-    middle = ax <= _MIDDLE
-    q = 0.5 * x[middle]
+    # The middle region's formula everywhere (most draws are there), the tails' where they are.
+    q = 0.5 * x
     r = q * q
     yn = (((((_A[0] * r + _A[1]) * r + _A[2]) * r + _A[3]) * r + _A[4]) * r + _A[5]) * q
     yd = ((((_B[0] * r + _B[1]) * r + _B[2]) * r + _B[3]) * r + _B[4]) * r + 1.0
-    y[middle] = yn / yd
+    y = yn / yd
     tail = (ax > _MIDDLE) & (ax < 1.0)
-    q = np.sqrt(-2 * log(0.5 * (1 - ax[tail])))
-    yn = ((((_C[0] * q + _C[1]) * q + _C[2]) * q + _C[3]) * q + _C[4]) * q + _C[5]
-    yd = (((_D[0] * q + _D[1]) * q + _D[2]) * q + _D[3]) * q + 1.0
-    y[tail] = yn / yd * np.sign(-x[tail])
-    inside = middle | tail
-    yi, xi = y[inside], x[inside]
-    u = (_elementwise(math.erf, yi) - xi) * _HALF_SQRT_PI * exp(yi * yi)
-    y[inside] = yi - u / (1 + yi * u)
-    edge = ax == 1.0
-    y[edge] = np.copysign(np.inf, x[edge])
+    if tail.any():
+        q = np.sqrt(-2 * log(0.5 * (1 - ax[tail])))
+        yn = ((((_C[0] * q + _C[1]) * q + _C[2]) * q + _C[3]) * q + _C[4]) * q + _C[5]
+        yd = (((_D[0] * q + _D[1]) * q + _D[2]) * q + _D[3]) * q + 1.0
+        y[tail] = yn / yd * np.sign(-x[tail])
+    inside = ax < 1.0
+    y = np.where(inside, y, 0.0)
+    u = (_elementwise(math.erf, y) - x) * _HALF_SQRT_PI * exp(y * y)
+    y = y - u / (1 + y * u)
+    y[~inside] = np.where(ax[~inside] == 1.0, np.copysign(np.inf, x[~inside]), np.nan)
     return y

@@ -1,6 +1,5 @@
 """Age profiles of the simulated cohort: the table printed, the CSV and the figure."""
 import math
-import os
 
 import numpy as np
 
@@ -46,9 +45,9 @@ def _c(fmt: str, value: float) -> str:
     format's field width."""
     if math.isnan(value) or math.isinf(value):
         text = "NaN" if math.isnan(value) else ("Inf" if value > 0 else "-Inf")
-        spec = fmt[1:-1]
-        width = int(spec.lstrip("-").split(".")[0] or 0)
-        return text.ljust(width) if spec.startswith("-") else text.rjust(width)
+        conversion = fmt[1:-1]
+        width = int(conversion.lstrip("-").split(".")[0] or 0)
+        return text.ljust(width) if conversion.startswith("-") else text.rjust(width)
     return fmt % value
 
 
@@ -87,14 +86,15 @@ def write_age_profiles(path: str, pr) -> None:
 
 
 def plot_age_profiles(path_csv: str, path_png: str) -> None:
-    """The four panels of the Octave example's figure, drawn with matplotlib from the CSV."""
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+    """The four panels of the Octave example's figure, drawn with matplotlib from the CSV. The
+    figure is drawn by matplotlib's Agg renderer without pyplot, so no display is needed and
+    the pyplot backend of the calling session is left as it is."""
+    from matplotlib.figure import Figure
 
     d = np.genfromtxt(path_csv, delimiter=",", names=True)
     age = d["age"]
-    fig, axes = plt.subplots(2, 2, figsize=(12, 8), dpi=100)
+    fig = Figure(figsize=(12, 8), dpi=100)
+    axes = fig.subplots(2, 2)
     fig.suptitle("Life-cycle example: a simulated cohort")
     panels = [
         ("Alive and status (shares of the living)", (0, 1.05),
@@ -123,5 +123,3 @@ def plot_age_profiles(path_csv: str, path_png: str) -> None:
         ax.legend(fontsize=9, loc="center left" if ylim and "status" in title else "best")
     fig.tight_layout()
     fig.savefig(path_png)
-    plt.close(fig)
-    return os.path.exists(path_png)

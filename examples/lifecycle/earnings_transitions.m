@@ -12,7 +12,9 @@ function [to_state, falling] = earnings_transitions(m, z, drift, periods)
 %   The law is the simulator's: y' = min(hi, max(lo, y + drift + eps)), eps ~ N(0, m.earn_sd^2),
 %   then on entering the shock state y' = max(lo, y' - shift), on leaving it y' = min(hi, y' + shift).
 %   The normal innovation is integrated with five-point Gauss-Hermite nodes and each landing point
-%   is split linearly between the two neighbouring nodes of the next state's grid.
+%   is split linearly between the two neighbouring nodes of the next state's grid. The rule is
+%   gauss_hermite(5) written out to 15 digits, which differ from the computed rule in the last
+%   bits: the example's tables were made with these.
 gh_node = [-2.856970013872806; -1.355626179974266; 0; 1.355626179974266; 2.856970013872806];
 gh_weight = [0.011257411327721; 0.222075922005613; 0.533333333333333; ...
              0.222075922005613; 0.011257411327721];
