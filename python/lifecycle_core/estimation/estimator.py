@@ -122,14 +122,16 @@ class _Evaluations:
             fresh.append((key, point))
         self._evaluate([(k, p) for k, p in fresh if k not in self.moments], stage)
         for key, point in fresh:
-            value = inference.criterion(self.data - self.moments[key], self.weights)
-            self.history.append((self.sequence[key], stage, value, point))
+            self.history.append((self.sequence[key], stage, self._criterion(key), point))
         if self.progress is not None:
             self.progress.set_postfix_str(stage, refresh=False)
             self.progress.update(len(fresh))
         if budget_hit:
             raise _BudgetExhausted
-        return np.array([inference.criterion(self.data - self.moments[k], self.weights) for k in keys])
+        return np.array([self._criterion(k) for k in keys])
+
+    def _criterion(self, key):
+        return inference.criterion(self.data - self.moments[key], self.weights)
 
     def _evaluate(self, pending, stage):
         failures = []
@@ -156,8 +158,8 @@ class _Evaluations:
                 self.new += 1
                 self.busy += seconds
                 if self.log:
-                    value = inference.criterion(self.data - moments, self.weights)
-                    self.log.record(point, self.sequence[key], stage, moments, value, seconds, worker)
+                    self.log.record(point, self.sequence[key], stage, moments, self._criterion(key),
+                                    seconds, worker)
             pending = [(k, p) for k, p, _ in lost]
             if pending and self.owned and any(isinstance(e, concurrent.futures.BrokenExecutor)
                                               for _, _, e in lost):
