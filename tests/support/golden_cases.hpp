@@ -2,7 +2,7 @@
 // standard-library distributions, whose draws differ between libraries), so that they are the
 // same everywhere, and the hashes of every output array's bytes that every build, processor,
 // operating system, pow path, thread count and host must give. Where a change is meant to alter
-// results, tests/golden_test.cpp shows the new table rows.
+// results, tests/modules/golden_test.cpp shows the new table rows.
 #pragma once
 
 #include <bit>
