@@ -63,7 +63,11 @@ function(lifecycle_add_mex name)
     else()
       # ELF: the module's own calls bind to its own code, and the static libraries' symbols stay
       # out of the host's namespace.
-      target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL)
+      target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL
+                          -Wl,--version-script=${PROJECT_SOURCE_DIR}/matlab/mex_exports.map)
+      # The C++ library's inline functions keep default visibility whatever the flags; the version
+      # script leaves mexFunction the module's only exported symbol.
+      set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/matlab/mex_exports.map)
     endif()
     install(TARGETS ${name} LIBRARY DESTINATION ${LIFECYCLE_INSTALL_MATLAB_DIR} COMPONENT matlab)
   endif()

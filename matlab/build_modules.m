@@ -165,10 +165,7 @@ function link_module(host, root, module, sources, objects, out_dir)
     if isunix() && ~ismac()
       % ELF: the C++ library's inline functions keep default visibility whatever the flags; a
       % version script leaves the gateway the module's only exported symbol.
-      script = [tempname() '.map'];
-      remove_script = onCleanup(@() delete(script));
-      write_text(script, '{ global: mexFunction; local: *; };');
-      libraries{end + 1} = ['-Wl,--version-script=' script];
+      libraries{end + 1} = ['-Wl,--version-script=' fullfile(root, 'matlab', 'mex_exports.map')];
     end
     run_octave_mex(host.base_flags, [{['-I' root]}, sources, objects, libraries, ...
                                      {'-o', fullfile(out_dir, [module '.mex'])}]);
@@ -209,15 +206,6 @@ end
 function names = list_sources(root, folder, pattern)
   listing = dir(fullfile(root, folder, pattern));
   names = sort({listing.name});
-end
-
-function write_text(file, text)
-  fid = fopen(file, 'w');
-  if fid < 0
-    error('build_modules:noFile', 'cannot write %s', file);
-  end
-  fprintf(fid, '%s\n', text);
-  fclose(fid);
 end
 
 function make_folder(folder)

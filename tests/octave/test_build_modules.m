@@ -19,6 +19,7 @@ function test_build_modules()
     name = calls{k}{1};
     assert(strcmp(fileparts(which(name)), scratch), '%s does not resolve to the scratch build', name);
     assert(same_bits(call(calls{k}), expected{k}), '%s built by build_modules gives other bits', name);
+    check_exports(fullfile(scratch, [name '.' mexext()]));
   end
   % Every host-language file of matlab/ but build_modules itself: help files, front doors, helpers.
   shipped = dir(fullfile(root, 'matlab', '*.m'));
@@ -50,6 +51,19 @@ function calls = module_calls()
                                          'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3));
   calls = {[{'period_solve_plain', 3}, plain], [{'period_solve_screen', 4}, screen], ...
            [{'period_solve_tiered', 4}, tiered], [{'cohort_run', 2}, cohort, {'Panel', 'packed'}]};
+end
+
+function check_exports(module)
+% On Linux, the module defines mexFunction alone for others (nm -D), as the CMake build does.
+  if ~isunix() || ismac()
+    return;
+  end
+  [status, listing] = system(['nm -D --defined-only ' module]);
+  if status ~= 0
+    return;  % no nm on this machine
+  end
+  names = regexp(listing, '\S+$', 'match', 'lineanchors');
+  assert(isequal(names, {'mexFunction'}), '%s exports %s', module, strjoin(names, ', '));
 end
 
 function outputs = call(c)

@@ -1,4 +1,5 @@
-# Fails unless every symbol the shared library LIBRARY defines for others starts with lifecycle_.
+# Fails unless every symbol the shared library LIBRARY defines for others matches PATTERN, and
+# there are at least MINIMUM of them (a library that exports nothing was not built as meant).
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -8,12 +9,12 @@ set(count 0)
 foreach(line IN LISTS lines)
   if(line MATCHES "^[0-9a-fA-F]* +[A-Za-z] +(.+)$")
     set(name "${CMAKE_MATCH_1}")
-    if(NOT name MATCHES "^lifecycle_")
-      message(FATAL_ERROR "${LIBRARY} exports ${name}, which is not one of its lifecycle_ functions")
+    if(NOT name MATCHES "${PATTERN}")
+      message(FATAL_ERROR "${LIBRARY} exports ${name}, which does not match ${PATTERN}")
     endif()
     math(EXPR count "${count} + 1")
   endif()
 endforeach()
-if(count LESS 10)
-  message(FATAL_ERROR "${LIBRARY} exports only ${count} symbols")
+if(count LESS MINIMUM)
+  message(FATAL_ERROR "${LIBRARY} exports only ${count} symbols, expected at least ${MINIMUM}")
 endif()
