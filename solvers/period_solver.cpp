@@ -104,9 +104,10 @@ class SliceGroups {
 
 // The Bellman step of one stream of claims: the constants of the group it is set to, the
 // continuation terms of the slices of its run and the scratch storage of its states. Every array
-// is allocated by the constructor, by the team member that uses the step, and only rewritten
-// after that, so a member that moves from claim to claim allocates nothing.
-class PeriodStep {
+// is allocated by the constructor, on the calling thread before the team starts, and only
+// rewritten after that, so the member that uses the step allocates nothing. On its own cache
+// lines, as each member writes its step's constants.
+class alignas(64) PeriodStep {
  public:
   PeriodStep(std::span<const PeriodSlice> slices, std::int64_t run_length, double consumption_floor,
              PowPath pow_path)
@@ -292,11 +293,16 @@ void solve_period_slices(std::span<const PeriodSlice> slices, double consumption
   // Each member takes the next unclaimed claim until none is left, so a thread that starts late,
   // is slowed down by other work on the machine or never starts solves fewer of them. A state's
   // outputs depend on that state and its slice alone: the results are the same whichever member
-  // solves it, and with whichever slices of its group. Each member allocates its step itself, so
-  // there is one per thread that runs.
+  // solves it, and with whichever slices of its group. Every member's step is allocated here, so
+  // that no team thread allocates (threads/system_thread.hpp) and a shortage of memory is
+  // reported before any thread starts.
+  std::vector<PeriodStep> steps;
+  steps.reserve(static_cast<std::size_t>(team.size()));
+  for (std::int64_t b = 0; b < team.size(); ++b)
+    steps.emplace_back(slices, groups.run_length(), consumption_floor, settings.pow_path);
   std::atomic<std::int64_t> next_claim{0};
   team.run([&](std::int64_t member) {
-    PeriodStep step(slices, groups.run_length(), consumption_floor, settings.pow_path);
+    PeriodStep& step = steps[static_cast<std::size_t>(member)];
     for (std::int64_t c = next_claim.fetch_add(1, std::memory_order_relaxed);
          !team.should_stop(member) && c < groups.claims(); c = next_claim.fetch_add(1, std::memory_order_relaxed)) {
       const Claim claim = groups.claim(c);
