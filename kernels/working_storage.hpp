@@ -18,17 +18,31 @@ struct OutOfMemory : std::bad_alloc {
   double bytes;
 };
 
-// Sizes `storage` to n value-initialised elements; a failure, for want of memory or because n
+// Runs change(n) on storage for n elements of T; a failure, for want of memory or because n
 // elements cannot be addressed at all, is thrown as OutOfMemory with the bytes asked for.
-template <class T, class Allocator>
-void size_storage(std::vector<T, Allocator>& storage, std::int64_t n) {
+template <class T, class Change>
+void change_storage(std::int64_t n, Change change) {
   try {
-    storage.resize(static_cast<std::size_t>(n));
+    change(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
     throw OutOfMemory(static_cast<double>(n) * sizeof(T));
   } catch (const std::length_error&) {
     throw OutOfMemory(static_cast<double>(n) * sizeof(T));
   }
+}
+
+// Sizes `storage` to n value-initialised elements, or throws OutOfMemory.
+template <class T, class Allocator>
+void size_storage(std::vector<T, Allocator>& storage, std::int64_t n) {
+  change_storage<T>(n, [&](std::size_t k) { storage.resize(k); });
+}
+
+// Allocates room for n elements of `storage` and writes none, or throws OutOfMemory: for storage
+// that one thread allocates and another sizes within that room (which then allocates nothing)
+// and writes first.
+template <class T, class Allocator>
+void reserve_storage(std::vector<T, Allocator>& storage, std::int64_t n) {
+  change_storage<T>(n, [&](std::size_t k) { storage.reserve(k); });
 }
 
 // Storage that starts on a cache line (64 bytes), for arrays the kernels read and write in lanes:

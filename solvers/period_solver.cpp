@@ -103,27 +103,28 @@ class SliceGroups {
 };
 
 // The Bellman step of one stream of claims: the constants of the group it is set to, the
-// continuation terms of the slices of its run and the scratch storage of its states. Every array
-// is allocated by the constructor, on the calling thread before the team starts, and only
-// rewritten after that, so the member that uses the step allocates nothing. On its own cache
-// lines, as each member writes its step's constants.
+// continuation terms of the slices of its run and the scratch storage of its states. Its arrays
+// are allocated by the constructor, on the calling thread before the team starts, and sized
+// within that allocation by start(), on the thread of the member that uses the step, which thus
+// writes their first values and faults in their pages itself but allocates nothing. On its own
+// cache lines, as each member writes its step's constants.
 class alignas(64) PeriodStep {
  public:
   PeriodStep(std::span<const PeriodSlice> slices, std::int64_t run_length, double consumption_floor,
              PowPath pow_path)
       : slices_(slices),
+        run_length_(run_length),
         n_choice_(slices[0].problem.n_choice),
         stride_(whole_lines_of_doubles(n_choice_)),
         n_housing_(slices[0].problem.n_housing),
         consumption_floor_(consumption_floor),
         kernels_(column_kernels(pow_path)) {
-    size_storage(lower_, run_length * stride_ * n_housing_);
-    size_storage(weighted_difference_, run_length * stride_ * n_housing_);
-    size_storage(utility_, stride_ * n_housing_);
-    size_storage(decline_, stride_ * n_housing_);
-    size_storage(columns_, n_housing_);
-    size_storage(housing_power_, n_housing_);
-    for (CacheLineVector<double>* v : {&best_, &best_housing_, &best_decline_, &scratch_}) size_storage(*v, n_choice_);
+    each_array([](auto& array, std::int64_t n) { reserve_storage(array, n); });
+  }
+
+  // Sizes and zeroes the arrays; before the step's first claim.
+  void start() {
+    each_array([](auto& array, std::int64_t n) { array.resize(static_cast<std::size_t>(n)); });
     for (std::int64_t m = 0; m < n_housing_; ++m)
       columns_[m] = {.utility = utility_.data() + m * stride_,
                      .decline = decline_.data() + m * stride_,
@@ -163,6 +164,18 @@ class alignas(64) PeriodStep {
   }
 
  private:
+  // Calls size(array, elements) for each of the step's arrays.
+  template <class Size>
+  void each_array(Size size) {
+    size(lower_, run_length_ * stride_ * n_housing_);
+    size(weighted_difference_, run_length_ * stride_ * n_housing_);
+    size(utility_, stride_ * n_housing_);
+    size(decline_, stride_ * n_housing_);
+    size(columns_, n_housing_);
+    size(housing_power_, n_housing_);
+    for (CacheLineVector<double>* v : {&best_, &best_housing_, &best_decline_, &scratch_}) size(*v, n_choice_);
+  }
+
   // The constants of a group, from one of its slices.
   void set_group(std::int64_t group, const PeriodSlice& slice) {
     group_ = group;
@@ -252,6 +265,7 @@ class alignas(64) PeriodStep {
   }
 
   std::span<const PeriodSlice> slices_;
+  std::int64_t run_length_;  // the most slices a claim holds
   std::int64_t n_choice_;
   std::int64_t stride_;  // n_choice_ rounded up to whole cache lines: each column's arrays start on one
   std::int64_t n_housing_;
@@ -303,6 +317,7 @@ void solve_period_slices(std::span<const PeriodSlice> slices, double consumption
   std::atomic<std::int64_t> next_claim{0};
   team.run([&](std::int64_t member) {
     PeriodStep& step = steps[static_cast<std::size_t>(member)];
+    step.start();
     for (std::int64_t c = next_claim.fetch_add(1, std::memory_order_relaxed);
          !team.should_stop(member) && c < groups.claims(); c = next_claim.fetch_add(1, std::memory_order_relaxed)) {
       const Claim claim = groups.claim(c);
