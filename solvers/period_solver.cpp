@@ -103,32 +103,44 @@ class SliceGroups {
 };
 
 // The Bellman step of one stream of claims: the constants of the group it is set to, the
-// continuation terms of the slices of its run and the scratch storage of its states. Its arrays
-// are allocated by the constructor, on the calling thread before the team starts, and sized
-// within that allocation by start(), on the thread of the member that uses the step, which thus
-// writes their first values and faults in their pages itself but allocates nothing. On its own
-// cache lines, as each member writes its step's constants.
+// continuation terms of the slices of its run and the scratch storage of its states. Its storage
+// is allocated by the constructor, in two blocks, on the calling thread before the team starts,
+// and sized within them by start(), on the thread of the member that uses the step, which thus
+// writes its first values and faults in its pages itself but allocates nothing. The step and its
+// blocks are on cache lines of their own, as each member writes its own.
 class alignas(64) PeriodStep {
  public:
   PeriodStep(std::span<const PeriodSlice> slices, std::int64_t run_length, double consumption_floor,
              PowPath pow_path)
       : slices_(slices),
-        run_length_(run_length),
         n_choice_(slices[0].problem.n_choice),
         stride_(whole_lines_of_doubles(n_choice_)),
         n_housing_(slices[0].problem.n_housing),
         consumption_floor_(consumption_floor),
         kernels_(column_kernels(pow_path)) {
-    each_array([](auto& array, std::int64_t n) { reserve_storage(array, n); });
+    // The arrays end to end, each on whole lines and a line apart, so that arrays used together
+    // are never a multiple of 4 KB apart (loads would wait for unrelated stores).
+    std::int64_t end = 0;
+    const auto place = [&](std::int64_t& offset, std::int64_t n) {
+      offset = end;
+      end += whole_lines_of_doubles(n) + 8;
+    };
+    place(lower_, run_length * stride_ * n_housing_);
+    place(weighted_difference_, run_length * stride_ * n_housing_);
+    place(utility_, stride_ * n_housing_);
+    place(decline_, stride_ * n_housing_);
+    place(housing_power_, n_housing_);
+    for (std::int64_t* array : {&best_, &best_housing_, &best_decline_, &scratch_}) place(*array, n_choice_);
+    reserve_storage(storage_, end);
+    reserve_storage(columns_, n_housing_);
   }
 
-  // Sizes and zeroes the arrays; before the step's first claim.
+  // Sizes and zeroes the storage; before the step's first claim.
   void start() {
-    each_array([](auto& array, std::int64_t n) { array.resize(static_cast<std::size_t>(n)); });
+    storage_.resize(storage_.capacity());
+    columns_.resize(static_cast<std::size_t>(n_housing_));
     for (std::int64_t m = 0; m < n_housing_; ++m)
-      columns_[m] = {.utility = utility_.data() + m * stride_,
-                     .decline = decline_.data() + m * stride_,
-                     .scratch = scratch_.data()};
+      columns_[m] = {.utility = array(utility_) + m * stride_, .decline = array(decline_) + m * stride_, .scratch = array(scratch_)};
   }
 
   // Sets the step to the group and run of slices of a claim.
@@ -152,29 +164,20 @@ class alignas(64) PeriodStep {
         } else {
           value_and_fold_columns(state % p.n_asset, j);
         }
-        const IndexedMaximum top = max_with_index(best_);
+        const IndexedMaximum top = max_with_index({array(best_), static_cast<std::size_t>(n_choice_)});
         const std::int64_t s = top.index;
         const PeriodSolution& out = slices_[run_[b]].solution;
         out.value[state] = top.value;
         out.asset_choice[state] = p.choice_grid[s];
-        out.housing_choice[state] = best_housing_[s];
-        if (!out.decline_flag.empty()) out.decline_flag[state] = best_decline_[s];
+        out.housing_choice[state] = array(best_housing_)[s];
+        if (!out.decline_flag.empty()) out.decline_flag[state] = array(best_decline_)[s];
       }
     }
   }
 
  private:
-  // Calls size(array, elements) for each of the step's arrays.
-  template <class Size>
-  void each_array(Size size) {
-    size(lower_, run_length_ * stride_ * n_housing_);
-    size(weighted_difference_, run_length_ * stride_ * n_housing_);
-    size(utility_, stride_ * n_housing_);
-    size(decline_, stride_ * n_housing_);
-    size(columns_, n_housing_);
-    size(housing_power_, n_housing_);
-    for (CacheLineVector<double>* v : {&best_, &best_housing_, &best_decline_, &scratch_}) size(*v, n_choice_);
-  }
+  double* array(std::int64_t offset) { return storage_.data() + offset; }
+  const double* array(std::int64_t offset) const { return storage_.data() + offset; }
 
   // The constants of a group, from one of its slices.
   void set_group(std::int64_t group, const PeriodSlice& slice) {
@@ -200,7 +203,7 @@ class alignas(64) PeriodStep {
     income_plain_ = p.income - p.outlay;
     income_transfer_ = p.income + r.transfer;
     for (std::int64_t j = 0; j < p.n_housing; ++j)
-      housing_power_[j] = housing_term(p.housing_grid[j], p.housing_shift, p.alpha);
+      array(housing_power_)[j] = housing_term(p.housing_grid[j], p.housing_shift, p.alpha);
   }
 
   // Continuation term of choice point S in next housing state m of the run's slice b, at
@@ -208,8 +211,8 @@ class alignas(64) PeriodStep {
   // the upper node; a choice's value is (u + lower) + weighted_difference, the written order of
   // the sum.
   void set_continuation(std::size_t b, const PeriodProblem& p) {
-    double* lower = lower_.data() + static_cast<std::int64_t>(b) * stride_ * n_housing_;
-    double* weighted_difference = weighted_difference_.data() + static_cast<std::int64_t>(b) * stride_ * n_housing_;
+    double* lower = array(lower_) + static_cast<std::int64_t>(b) * stride_ * n_housing_;
+    double* weighted_difference = array(weighted_difference_) + static_cast<std::int64_t>(b) * stride_ * n_housing_;
     for (std::int64_t m = 0; m < p.n_housing; ++m) {
       const double* column = p.continuation.data() + m * p.n_asset;
       for (std::int64_t s = 0; s < p.n_choice; ++s) {
@@ -226,7 +229,7 @@ class alignas(64) PeriodStep {
     const double returns = p.gross_return * p.asset_grid[o];
     const double base_plain = income_plain_ + returns;
     const double base_transfer = income_transfer_ + returns;
-    ColumnCash cash{.cash = base_plain, .transfer_cash = base_transfer, .housing_power = housing_power_[j]};
+    ColumnCash cash{.cash = base_plain, .transfer_cash = base_transfer, .housing_power = array(housing_power_)[j]};
     if (m != j) {
       const double move = (p.housing_grid[j] - p.housing_grid[m]) - p.moving_cost;
       cash.cash = base_plain + move;
@@ -238,8 +241,8 @@ class alignas(64) PeriodStep {
   // Slice b's part of column m of a state.
   ChoiceColumn choice_column(std::size_t b, std::int64_t m) const {
     const std::int64_t at = (static_cast<std::int64_t>(b) * n_housing_ + m) * stride_;
-    return {.lower = lower_.data() + at,
-            .weighted_difference = weighted_difference_.data() + at,
+    return {.lower = array(lower_) + at,
+            .weighted_difference = array(weighted_difference_) + at,
             .housing_choice = slices_[run_[b]].problem.housing_grid[m],
             .first = m == 0};
   }
@@ -252,20 +255,19 @@ class alignas(64) PeriodStep {
   // Folds the columns m = 0, 1, ... of the state whose utilities are valued, with the
   // continuation of the run's slice b, into the maxima over next housing.
   void fold_columns(std::size_t b) {
-    ChoiceMaxima maxima{best_.data(), best_housing_.data(), best_decline_.data()};
+    ChoiceMaxima maxima{array(best_), array(best_housing_), array(best_decline_)};
     for (std::int64_t m = 0; m < n_housing_; ++m) kernels_.fold(constants_, columns_[m], choice_column(b, m), maxima);
   }
 
   // Values the columns m = 0, 1, ... of state (o, j) and folds them, with the continuation of
   // the run's only slice, into the maxima over next housing.
   void value_and_fold_columns(std::int64_t o, std::int64_t j) {
-    ChoiceMaxima maxima{best_.data(), best_housing_.data(), best_decline_.data()};
+    ChoiceMaxima maxima{array(best_), array(best_housing_), array(best_decline_)};
     for (std::int64_t m = 0; m < n_housing_; ++m)
       kernels_.value_and_fold(constants_, column_cash(o, j, m), columns_[0], choice_column(0, m), maxima);
   }
 
   std::span<const PeriodSlice> slices_;
-  std::int64_t run_length_;  // the most slices a claim holds
   std::int64_t n_choice_;
   std::int64_t stride_;  // n_choice_ rounded up to whole cache lines: each column's arrays start on one
   std::int64_t n_housing_;
@@ -276,16 +278,17 @@ class alignas(64) PeriodStep {
   ColumnConstants constants_;
   double income_plain_ = 0.0;     // income - outlay
   double income_transfer_ = 0.0;  // income + transfer
-  std::vector<double> housing_power_;  // (h_j + d)^(1 - a) per current housing state j
-  // Continuation terms, one block of n_housing columns of stride_ doubles per slice of the run.
-  CacheLineVector<double> lower_, weighted_difference_;
-  // The flow utilities of the current state's columns (columns_[m] views column m's part) and the
-  // kernel's scratch.
-  CacheLineVector<double> utility_, decline_, scratch_;
-  std::vector<ColumnUtilities> columns_;
-  // Per choice point, the running maxima over next housing (ChoiceMaxima), reused from slice to
-  // slice and state to state without clearing.
-  CacheLineVector<double> best_, best_housing_, best_decline_;
+  // Offsets in storage_ of the arrays. Continuation terms, one block of n_housing columns of
+  // stride_ doubles per slice of the run: lower_, weighted_difference_. The flow utilities of
+  // the current state's columns (columns_[m] views column m's part) and the kernel's scratch:
+  // utility_, decline_, scratch_. Per choice point, the running maxima over next housing
+  // (ChoiceMaxima), reused from slice to slice and state to state without clearing: best_,
+  // best_housing_, best_decline_. And (h_j + d)^(1 - a) per current housing state j:
+  // housing_power_.
+  std::int64_t lower_ = 0, weighted_difference_ = 0, utility_ = 0, decline_ = 0, scratch_ = 0;
+  std::int64_t best_ = 0, best_housing_ = 0, best_decline_ = 0, housing_power_ = 0;
+  CacheLineVector<double> storage_;
+  CacheLineVector<ColumnUtilities> columns_;
 };
 
 }  // namespace

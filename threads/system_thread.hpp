@@ -17,9 +17,10 @@ struct MemberJob {
   void* context = nullptr;
 };
 
-// The stack of each thread the library starts: what a member uses, measured on the largest calls
-// of the tests (tests/system_thread_test.cpp), and a wide margin. The sanitizers' instrumented
-// frames are larger.
+// The stack of each thread the library starts: a member's deepest use, measured on every
+// module's tests, was 8 KB in the test programs and 38 KB in Octave, whose threads' static TLS
+// sits at the top of the stack (bench/results/2027-01-02-thread-address-space.md); the rest is
+// margin. The sanitizers' instrumented frames are larger.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define LIFECYCLE_SANITIZED_FRAMES 1
