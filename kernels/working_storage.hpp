@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -37,14 +38,6 @@ void size_storage(std::vector<T, Allocator>& storage, std::int64_t n) {
   change_storage<T>(n, [&](std::size_t k) { storage.resize(k); });
 }
 
-// Allocates room for n elements of `storage` and writes none, or throws OutOfMemory: for storage
-// that one thread allocates and another sizes within that room (which then allocates nothing)
-// and writes first.
-template <class T, class Allocator>
-void reserve_storage(std::vector<T, Allocator>& storage, std::int64_t n) {
-  change_storage<T>(n, [&](std::size_t k) { storage.reserve(k); });
-}
-
 // Storage that starts on a cache line (64 bytes), for arrays the kernels read and write in lanes:
 // an AVX-512 lane group is a whole line there, where at the C library's 16-byte alignment three
 // groups in four straddle two lines.
@@ -66,5 +59,28 @@ using CacheLineVector = std::vector<T, CacheLineAllocator<T>>;
 // The doubles of n rounded up to whole cache lines: the stride of arrays laid end to end in one
 // CacheLineVector, so that each of them starts on a line too.
 inline std::int64_t whole_lines_of_doubles(std::int64_t n) { return (n + 7) / 8 * 8; }
+
+// Room for n elements of T on cache lines, allocated and left unwritten: for storage that one
+// thread allocates and others construct and write first (std::uninitialized_fill_n and the like),
+// each in its own part. Throws OutOfMemory.
+template <class T>
+class UnwrittenStorage {
+ public:
+  explicit UnwrittenStorage(std::int64_t n) : n_(static_cast<std::size_t>(n)) {
+    change_storage<T>(n, [&](std::size_t k) {
+      if (k > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::length_error("too many elements");
+      data_ = CacheLineAllocator<T>().allocate(k);
+    });
+  }
+  ~UnwrittenStorage() { CacheLineAllocator<T>().deallocate(data_, n_); }
+  UnwrittenStorage(const UnwrittenStorage&) = delete;
+  UnwrittenStorage& operator=(const UnwrittenStorage&) = delete;
+
+  T* data() const { return data_; }
+
+ private:
+  std::size_t n_;
+  T* data_ = nullptr;
+};
 
 }  // namespace lifecycle
