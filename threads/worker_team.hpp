@@ -70,7 +70,10 @@ class WorkerTeam {
   // work to the others once member 0 is done: it takes claims until none is left, or waits for
   // every member (a barrier). When every member that began has finished, the first exception a
   // member threw is rethrown (the others were told to stop), or CallStopped thrown if a stop was
-  // requested. A job that waits for the other members must not throw.
+  // requested. A job that waits for the other members must not throw. Members 1, 2, ... must not
+  // allocate, nor throw in a module's call (an exception is allocated on its thread): with glibc
+  // a thread's first allocation gives it a heap of its own for the process's life
+  // (system_thread.hpp), so a job takes its storage from the caller.
   template <class Job, class LeftOut>
   void run(Job&& job, LeftOut&& left_out);
   template <class Job>
