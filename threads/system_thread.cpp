@@ -1,6 +1,7 @@
 #include "threads/system_thread.hpp"
 
 #include <cerrno>
+#include <cfenv>
 #include <memory>
 #include <system_error>
 
@@ -35,6 +36,10 @@ namespace lifecycle {
 struct SystemThread::Started {
   MemberJob job;
   std::int64_t member;
+  // The starting thread's floating-point environment, which the thread takes on as POSIX threads
+  // do; a Windows thread would start with the system's default (with MinGW, a precision of the
+  // x87 unit other than the calling thread's, which changes the bits of its std::pow).
+  std::fenv_t environment{};
 #if defined(_WIN32)
   HANDLE handle = nullptr;
 #else
@@ -55,6 +60,7 @@ unsigned __stdcall run_started(void* context) {
 void* run_started(void* context) {
 #endif
   const auto& started = *static_cast<const SystemThread::Started*>(context);
+  std::fesetenv(&started.environment);
   started.job.run(started.job.context, started.member);
   return 0;
 }
@@ -104,6 +110,7 @@ void SystemThread::join() {
 
 SystemThread start_system_thread(std::int64_t member, MemberJob job) {
   auto started = std::make_unique<SystemThread::Started>(SystemThread::Started{.job = job, .member = member});
+  std::fegetenv(&started->environment);
 #if defined(_WIN32)
   // The size reserves the stack's address space, which the system frees when the thread ends;
   // its pages are committed as the thread uses them.
