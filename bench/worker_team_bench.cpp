@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <functional>
-#include <thread>
 
 #include "bench/fastest_repetition.hpp"
 #include "threads/worker_team.hpp"
@@ -14,7 +12,11 @@ namespace {
 
 using lifecycle::WorkerTeam;
 
-std::thread start_for_the_call(std::int64_t, std::function<void()> job) { return std::thread(std::move(job)); }
+using lifecycle::MemberJob;
+using lifecycle::SystemThread;
+
+// The system's threads under another name, so that the team starts them for the call.
+SystemThread start_for_the_call(std::int64_t member, MemberJob job) { return lifecycle::start_system_thread(member, job); }
 
 void BM_team_threads_of_the_call(benchmark::State& state) {
   const std::int64_t threads = state.range(0);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -18,17 +19,23 @@ struct OutOfMemory : std::bad_alloc {
   double bytes;
 };
 
-// Sizes `storage` to n value-initialised elements; a failure, for want of memory or because n
+// Runs change(n) on storage for n elements of T; a failure, for want of memory or because n
 // elements cannot be addressed at all, is thrown as OutOfMemory with the bytes asked for.
-template <class T, class Allocator>
-void size_storage(std::vector<T, Allocator>& storage, std::int64_t n) {
+template <class T, class Change>
+void change_storage(std::int64_t n, Change change) {
   try {
-    storage.resize(static_cast<std::size_t>(n));
+    change(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
     throw OutOfMemory(static_cast<double>(n) * sizeof(T));
   } catch (const std::length_error&) {
     throw OutOfMemory(static_cast<double>(n) * sizeof(T));
   }
+}
+
+// Sizes `storage` to n value-initialised elements, or throws OutOfMemory.
+template <class T, class Allocator>
+void size_storage(std::vector<T, Allocator>& storage, std::int64_t n) {
+  change_storage<T>(n, [&](std::size_t k) { storage.resize(k); });
 }
 
 // Storage that starts on a cache line (64 bytes), for arrays the kernels read and write in lanes:
@@ -52,5 +59,28 @@ using CacheLineVector = std::vector<T, CacheLineAllocator<T>>;
 // The doubles of n rounded up to whole cache lines: the stride of arrays laid end to end in one
 // CacheLineVector, so that each of them starts on a line too.
 inline std::int64_t whole_lines_of_doubles(std::int64_t n) { return (n + 7) / 8 * 8; }
+
+// Room for n elements of T on cache lines, allocated and left unwritten: for storage that one
+// thread allocates and others construct and write first (std::uninitialized_fill_n and the like),
+// each in its own part. Throws OutOfMemory.
+template <class T>
+class UnwrittenStorage {
+ public:
+  explicit UnwrittenStorage(std::int64_t n) : n_(static_cast<std::size_t>(n)) {
+    change_storage<T>(n, [&](std::size_t k) {
+      if (k > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::length_error("too many elements");
+      data_ = CacheLineAllocator<T>().allocate(k);
+    });
+  }
+  ~UnwrittenStorage() { CacheLineAllocator<T>().deallocate(data_, n_); }
+  UnwrittenStorage(const UnwrittenStorage&) = delete;
+  UnwrittenStorage& operator=(const UnwrittenStorage&) = delete;
+
+  T* data() const { return data_; }
+
+ private:
+  std::size_t n_;
+  T* data_ = nullptr;
+};
 
 }  // namespace lifecycle

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kernels/exact_exp.hpp"
@@ -139,34 +140,71 @@ class SliceGroups {
   std::vector<std::int64_t> claims_before_;  // claims of the groups before g, and the total last
 };
 
+// Where the arrays of a step lie in its part of the team's storage, in doubles: end to end, each
+// on whole lines and a line apart, so that arrays used together are never a multiple of 4 KB
+// apart (loads would wait for unrelated stores). Continuation terms, one block of n_housing
+// columns of `stride` doubles per slice of a run: lower, weighted_difference. The flow utilities
+// of the current state's columns and the kernel's scratch: utility, decline, scratch. Per choice
+// point, the running maxima over next housing (ChoiceMaxima), reused from slice to slice and
+// state to state without clearing: best, best_housing, best_decline. And (h_j + d)^(1 - a) per
+// current housing state j: housing_power.
+struct StepLayout {
+  StepLayout(std::int64_t run_length, std::int64_t n_choice, std::int64_t n_housing)
+      : stride(whole_lines_of_doubles(n_choice)) {
+    const auto place = [&](std::int64_t& offset, std::int64_t n) {
+      offset = doubles;
+      doubles += whole_lines_of_doubles(n) + 8;
+    };
+    place(lower, run_length * stride * n_housing);
+    place(weighted_difference, run_length * stride * n_housing);
+    place(utility, stride * n_housing);
+    place(decline, stride * n_housing);
+    place(housing_power, n_housing);
+    for (std::int64_t* array : {&best, &best_housing, &best_decline, &scratch}) place(*array, n_choice);
+  }
+
+  std::int64_t stride;  // n_choice rounded up to whole cache lines: each column's arrays start on one
+  std::int64_t lower = 0, weighted_difference = 0, utility = 0, decline = 0, housing_power = 0;
+  std::int64_t best = 0, best_housing = 0, best_decline = 0, scratch = 0;
+  std::int64_t doubles = 0;  // the whole part, whole lines
+};
+
+// Column records per member: four are three whole cache lines.
+static_assert(4 * sizeof(ColumnUtilities) % 64 == 0);
+std::int64_t column_records(std::int64_t n_housing) { return (n_housing + 3) / 4 * 4; }
+
 // The Bellman step of one stream of claims: the constants of the group it is set to, the
-// continuation terms of the slices of its run and the scratch storage of its states. Every array
-// is allocated by the constructor, by the team member that uses the step, and only rewritten
-// after that, so a member that moves from claim to claim allocates nothing.
-class PeriodStep {
+// continuation terms of the slices of its run and the scratch storage of its states. Its storage
+// is part of the team's, which the calling thread allocates before the team starts; start(), on
+// the thread of the member that uses the step, writes its first values, so that the member
+// faults in its own pages but allocates nothing. On cache lines of its own, as each member writes
+// its step's constants.
+class alignas(64) PeriodStep {
  public:
   PeriodStep(const SliceSource& slices, const SliceGroups& groups, const PeriodProblem& shape,
-             double consumption_floor, PowPath pow_path)
+             const StepLayout& layout, double* storage, ColumnUtilities* columns, double consumption_floor,
+             PowPath pow_path)
       : slices_(slices),
         groups_(groups),
+        layout_(layout),
         n_choice_(shape.n_choice),
-        stride_(whole_lines_of_doubles(n_choice_)),
+        stride_(layout.stride),
         n_housing_(shape.n_housing),
         consumption_floor_(consumption_floor),
-        kernels_(column_kernels(pow_path)) {
-    const std::int64_t run_length = groups.run_length();
-    size_storage(run_, run_length);
-    size_storage(lower_, run_length * stride_ * n_housing_);
-    size_storage(weighted_difference_, run_length * stride_ * n_housing_);
-    size_storage(utility_, stride_ * n_housing_);
-    size_storage(decline_, stride_ * n_housing_);
-    size_storage(columns_, n_housing_);
-    size_storage(housing_power_, n_housing_);
-    for (CacheLineVector<double>* v : {&best_, &best_housing_, &best_decline_, &scratch_}) size_storage(*v, n_choice_);
+        kernels_(column_kernels(pow_path)),
+        storage_(storage),
+        columns_(columns) {
+    size_storage(run_, groups.run_length());
+  }
+
+  // Zeroes the storage and points the column records at their arrays; before the first claim.
+  void start() {
+    std::uninitialized_fill_n(storage_, layout_.doubles, 0.0);
+    std::uninitialized_value_construct_n(columns_, n_housing_);
     for (std::int64_t m = 0; m < n_housing_; ++m)
-      columns_[m] = {.utility = utility_.data() + m * stride_,
-                     .decline = decline_.data() + m * stride_,
-                     .scratch = scratch_.data()};
+      columns_[m] = {.utility = array(layout_.utility) + m * stride_,
+                     .decline = array(layout_.decline) + m * stride_,
+                     .scratch = array(layout_.scratch)};
   }
 
   // Sets the step to the group and run of slices of a claim.
@@ -196,18 +234,20 @@ class PeriodStep {
         } else {
           value_and_fold_columns(state % p.n_asset, j);
         }
-        const IndexedMaximum top = max_with_index(best_);
+        const IndexedMaximum top = max_with_index({array(layout_.best), static_cast<std::size_t>(n_choice_)});
         const std::int64_t s = top.index;
         const PeriodSolution& out = run_[b].solution;
         out.value[state] = top.value;
         out.asset_choice[state] = p.choice_grid[s];
-        out.housing_choice[state] = best_housing_[s];
-        if (!out.decline_flag.empty()) out.decline_flag[state] = best_decline_[s];
+        out.housing_choice[state] = array(layout_.best_housing)[s];
+        if (!out.decline_flag.empty()) out.decline_flag[state] = array(layout_.best_decline)[s];
       }
     }
   }
 
  private:
+  double* array(std::int64_t offset) const { return storage_ + offset; }
+
   // The constants of a group, from one of its slices: the floor utility at the first housing
   // value (docs/period_solve_plain.md, "Feasibility, the consumption floor and the floor utility").
   void set_group(std::int64_t group, const PeriodSlice& slice) {
@@ -233,7 +273,7 @@ class PeriodStep {
     income_plain_ = p.income - p.outlay;
     income_transfer_ = p.income + r.transfer;
     for (std::int64_t j = 0; j < p.n_housing; ++j)
-      housing_power_[j] = housing_term(p.housing_grid[j], p.housing_shift, p.alpha);
+      array(layout_.housing_power)[j] = housing_term(p.housing_grid[j], p.housing_shift, p.alpha);
   }
 
   // Continuation term of choice point S in next housing state m of the run's slice b, at
@@ -241,8 +281,8 @@ class PeriodStep {
   // the upper node; a choice's value is (u + lower) + weighted_difference, the written order of
   // the sum (docs/period_solve_plain.md, "Flow utility and the value of a choice").
   void set_continuation(std::size_t b, const PeriodProblem& p) {
-    double* lower = lower_.data() + static_cast<std::int64_t>(b) * stride_ * n_housing_;
-    double* weighted_difference = weighted_difference_.data() + static_cast<std::int64_t>(b) * stride_ * n_housing_;
+    double* lower = array(layout_.lower) + static_cast<std::int64_t>(b) * stride_ * n_housing_;
+    double* weighted_difference = array(layout_.weighted_difference) + static_cast<std::int64_t>(b) * stride_ * n_housing_;
     for (std::int64_t m = 0; m < p.n_housing; ++m) {
       const double* column = p.continuation.data() + m * p.n_asset;
       for (std::int64_t s = 0; s < p.n_choice; ++s) {
@@ -261,7 +301,7 @@ class PeriodStep {
     const double returns = p.gross_return * p.asset_grid[o];
     const double base_plain = income_plain_ + returns;
     const double base_transfer = income_transfer_ + returns;
-    ColumnCash cash{.cash = base_plain, .transfer_cash = base_transfer, .housing_power = housing_power_[j]};
+    ColumnCash cash{.cash = base_plain, .transfer_cash = base_transfer, .housing_power = array(layout_.housing_power)[j]};
     if (m != j) {
       const double move = (p.housing_grid[j] - p.housing_grid[m]) - p.moving_cost;
       cash.cash = base_plain + move;
@@ -273,8 +313,8 @@ class PeriodStep {
   // Slice b's part of column m of a state.
   ChoiceColumn choice_column(std::size_t b, std::int64_t m) const {
     const std::int64_t at = (static_cast<std::int64_t>(b) * n_housing_ + m) * stride_;
-    return {.lower = lower_.data() + at,
-            .weighted_difference = weighted_difference_.data() + at,
+    return {.lower = array(layout_.lower) + at,
+            .weighted_difference = array(layout_.weighted_difference) + at,
             .housing_choice = run_[b].problem.housing_grid[m],
             .first = m == 0};
   }
@@ -287,22 +327,23 @@ class PeriodStep {
   // Folds the columns m = 0, 1, ... of the state whose utilities are valued, with the
   // continuation of the run's slice b, into the maxima over next housing.
   void fold_columns(std::size_t b) {
-    ChoiceMaxima maxima{best_.data(), best_housing_.data(), best_decline_.data()};
+    ChoiceMaxima maxima{array(layout_.best), array(layout_.best_housing), array(layout_.best_decline)};
     for (std::int64_t m = 0; m < n_housing_; ++m) kernels_.fold(constants_, columns_[m], choice_column(b, m), maxima);
   }
 
   // Values the columns m = 0, 1, ... of state (o, j) and folds them, with the continuation of
   // the run's only slice, into the maxima over next housing.
   void value_and_fold_columns(std::int64_t o, std::int64_t j) {
-    ChoiceMaxima maxima{best_.data(), best_housing_.data(), best_decline_.data()};
+    ChoiceMaxima maxima{array(layout_.best), array(layout_.best_housing), array(layout_.best_decline)};
     for (std::int64_t m = 0; m < n_housing_; ++m)
       kernels_.value_and_fold(constants_, column_cash(o, j, m), columns_[0], choice_column(0, m), maxima);
   }
 
   const SliceSource& slices_;
   const SliceGroups& groups_;
+  StepLayout layout_;
   std::int64_t n_choice_;
-  std::int64_t stride_;  // n_choice_ rounded up to whole cache lines: each column's arrays start on one
+  std::int64_t stride_;  // layout_.stride
   std::int64_t n_housing_;
   double consumption_floor_;
   ColumnKernels kernels_;
@@ -313,16 +354,8 @@ class PeriodStep {
   ColumnConstants constants_;
   double income_plain_ = 0.0;     // income - outlay
   double income_transfer_ = 0.0;  // income + transfer
-  std::vector<double> housing_power_;  // (h_j + d)^(1 - a) per current housing state j
-  // Continuation terms, one block of n_housing columns of stride_ doubles per slice of the run.
-  CacheLineVector<double> lower_, weighted_difference_;
-  // The flow utilities of the current state's columns (columns_[m] views column m's part) and the
-  // kernel's scratch.
-  CacheLineVector<double> utility_, decline_, scratch_;
-  std::vector<ColumnUtilities> columns_;
-  // Per choice point, the running maxima over next housing (ChoiceMaxima), reused from slice to
-  // slice and state to state without clearing.
-  CacheLineVector<double> best_, best_housing_, best_decline_;
+  double* storage_;           // layout_.doubles
+  ColumnUtilities* columns_;  // n_housing_: columns_[m] views column m's part of the utilities
 };
 
 }  // namespace
@@ -354,11 +387,25 @@ void solve_period_batch(const SliceSource& slices, double consumption_floor, con
   // Each member takes the next unclaimed claim until none is left, so a thread that starts late,
   // is slowed down by other work on the machine or never starts solves fewer of them. A state's
   // outputs depend on that state and its slice alone: the results are the same whichever member
-  // solves it, and with whichever slices of its group. Each member allocates its step itself, so
-  // there is one per thread that runs (docs/period_solve_plain.md, "Threads: `'Threads', n`").
+  // solves it, and with whichever slices of its group (docs/period_solve_plain.md, "Threads:
+  // `'Threads', n`"). The storage of every member's step is allocated here, in one block of
+  // doubles and one of column records (one of each per call, which the C library reuses from call
+  // to call), so that no team thread allocates (threads/system_thread.hpp) and a shortage of
+  // memory is reported before any thread starts.
+  const std::int64_t members = team.size();
+  const std::int64_t n_housing = shape.problem.n_housing;
+  const StepLayout layout(groups.run_length(), shape.problem.n_choice, n_housing);
+  const UnwrittenStorage<double> storage(members * layout.doubles);
+  const UnwrittenStorage<ColumnUtilities> columns(members * column_records(n_housing));
+  std::vector<PeriodStep> steps;
+  steps.reserve(static_cast<std::size_t>(members));
+  for (std::int64_t b = 0; b < members; ++b)
+    steps.emplace_back(slices, groups, shape.problem, layout, storage.data() + b * layout.doubles,
+                       columns.data() + b * column_records(n_housing), consumption_floor, settings.pow_path);
   std::atomic<std::int64_t> next_claim{0};
   team.run([&](std::int64_t member) {
-    PeriodStep step(slices, groups, shape.problem, consumption_floor, settings.pow_path);
+    PeriodStep& step = steps[static_cast<std::size_t>(member)];
+    step.start();
     for (std::int64_t c = next_claim.fetch_add(1, std::memory_order_relaxed);
          !team.should_stop(member) && c < groups.claims(); c = next_claim.fetch_add(1, std::memory_order_relaxed)) {
       const Claim claim = groups.claim(c);

@@ -16,8 +16,6 @@ namespace {
 // team that is still running, short enough not to keep a core busy between calls.
 constexpr int spin_limit = 4096;
 
-std::thread start_parked(std::int64_t, std::function<void()> job) { return std::thread(std::move(job)); }
-
 std::atomic<ParkedThreads*> process_threads{nullptr};
 
 #if !defined(_WIN32)
@@ -28,7 +26,7 @@ void forget_parent_threads() { process_threads.store(nullptr, std::memory_order_
 
 }  // namespace
 
-ParkedThreads::ParkedThreads(ParkedThreadStarter start) : start_(start) {}
+ParkedThreads::ParkedThreads(ThreadStarter start) : start_(start) {}
 
 ParkedThreads::~ParkedThreads() {
   {
@@ -37,15 +35,15 @@ ParkedThreads::~ParkedThreads() {
     generation_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (SystemThread& t : threads_) t.join();
 }
 
 std::int64_t ParkedThreads::begin(std::int64_t size, MemberJob job) {
+  const auto serve_member = [](void* context, std::int64_t member) { static_cast<ParkedThreads*>(context)->serve(member); };
   try {
-    while (parked() < size - 1) {
-      const std::int64_t member = parked() + 1;
-      threads_.push_back(start_(member, [this, member] { serve(member); }));
-    }
+    // Room for every thread first: a started thread is never left without its place.
+    threads_.reserve(static_cast<std::size_t>(size - 1));
+    while (parked() < size - 1) threads_.push_back(start_(parked() + 1, {serve_member, this}));
   } catch (const std::system_error&) {
     // Fewer threads: the members that have one take the work of the rest.
   } catch (const std::bad_alloc&) {
@@ -115,7 +113,7 @@ ParkedThreads* claim_parked_threads() {
     static const int registered = pthread_atfork(nullptr, nullptr, forget_parent_threads);
     (void)registered;
 #endif
-    auto* made = new ParkedThreads(start_parked);
+    auto* made = new ParkedThreads(start_system_thread);
     if (process_threads.compare_exchange_strong(threads, made, std::memory_order_acq_rel)) {
       threads = made;
     } else {

@@ -1,35 +1,26 @@
 // Threads that wait between calls for the members of the next team. Starting and joining threads
 // costs from a few hundred microseconds to milliseconds per call on a virtual machine, which is
 // much of a call that takes a few milliseconds; parked threads are woken instead. They run no
-// host code, are started only when a team asks for more than there are, and are all joined by
+// host code, allocate nothing (system_thread.hpp), so that between calls each holds only its small
+// stack, are started only when a team asks for more than there are, and are all joined by
 // shut_down_parked_threads, which the gateways register with the host to run when it unloads the
-// module (mexAtExit). A child process made by fork has none of its parent's threads: its first
-// team starts threads of its own.
+// module (mexAtExit), and which unmaps their stacks. A child process made by fork has none of its
+// parent's threads: its first team starts threads of its own.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "threads/system_thread.hpp"
 
 namespace lifecycle {
 
-// Starts a thread running `job`; throws std::system_error (or std::bad_alloc) when the system
-// refuses. The same signature as ThreadStarter, so that tests can refuse threads here too.
-using ParkedThreadStarter = std::thread (*)(std::int64_t member, std::function<void()> job);
-
-// Members 1 .. size - 1 of one team run.
-struct MemberJob {
-  void (*run)(void* context, std::int64_t member) = nullptr;
-  void* context = nullptr;
-};
-
 class ParkedThreads {
  public:
-  explicit ParkedThreads(ParkedThreadStarter start);
+  explicit ParkedThreads(ThreadStarter start);
   // Tells every thread to end and joins it; no team may be running.
   ~ParkedThreads();
   ParkedThreads(const ParkedThreads&) = delete;
@@ -56,8 +47,8 @@ class ParkedThreads {
   // Admits a member to the current team unless wait() has closed it; under mutex_.
   bool admit();
 
-  ParkedThreadStarter start_;
-  std::vector<std::thread> threads_;  // thread k serves member k + 1
+  ThreadStarter start_;
+  std::vector<SystemThread> threads_;  // thread k serves member k + 1
   std::atomic<bool> claimed_{false};
   std::mutex mutex_;
   std::condition_variable wake_, done_;

@@ -1,6 +1,7 @@
 #include "threads/worker_team.hpp"
 
 #include <algorithm>
+#include <thread>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -40,8 +41,6 @@ std::int64_t cpus_of_process() {
 }
 
 }  // namespace
-
-std::thread start_system_thread(std::int64_t, std::function<void()> job) { return std::thread(std::move(job)); }
 
 std::int64_t usable_cpus() {
   const std::int64_t n = cpus_of_process();

@@ -10,14 +10,13 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "threads/parked_threads.hpp"
+#include "threads/system_thread.hpp"
 
 namespace lifecycle {
 
@@ -28,11 +27,6 @@ struct StopRequest {
 
   bool operator()() const { return requested != nullptr && requested(context); }
 };
-
-// Starts the thread of team member `member` (1, 2, ...) running `job`. Throws std::system_error,
-// or std::bad_alloc, when the system does not start it.
-using ThreadStarter = std::thread (*)(std::int64_t member, std::function<void()> job);
-std::thread start_system_thread(std::int64_t member, std::function<void()> job);
 
 // How a call is to run: the threads the caller asks for, the host's stop request, and how the
 // team's threads are started (tests refuse some).
@@ -76,7 +70,10 @@ class WorkerTeam {
   // work to the others once member 0 is done: it takes claims until none is left, or waits for
   // every member (a barrier). When every member that began has finished, the first exception a
   // member threw is rethrown (the others were told to stop), or CallStopped thrown if a stop was
-  // requested. A job that waits for the other members must not throw.
+  // requested. A job that waits for the other members must not throw. Members 1, 2, ... must not
+  // allocate, nor throw in a module's call (an exception is allocated on its thread): with glibc
+  // a thread's first allocation gives it a heap of its own for the process's life
+  // (system_thread.hpp), so a job takes its storage from the caller.
   template <class Job, class LeftOut>
   void run(Job&& job, LeftOut&& left_out);
   template <class Job>
@@ -105,18 +102,19 @@ void WorkerTeam::run(Job&& job, LeftOut&& left_out) {
       record_failure(std::current_exception());
     }
   };
+  const auto run_member = [](void* context, std::int64_t b) { (*static_cast<decltype(member)*>(context))(b); };
+  const MemberJob member_job{run_member, const_cast<void*>(static_cast<const void*>(&member))};
   // With the system's threads the members run on parked threads, which outlive the call; a
   // test's own starter, or a team started while another runs, gets threads of the call's own.
   ParkedThreads* parked = size_ > 1 && start_thread_ == start_system_thread ? claim_parked_threads() : nullptr;
-  std::vector<std::thread> threads;
+  std::vector<SystemThread> threads;
   std::int64_t started = 1;
   if (parked != nullptr) {
-    const auto run_member = [](void* context, std::int64_t b) { (*static_cast<decltype(member)*>(context))(b); };
-    started = parked->begin(size_, {run_member, const_cast<void*>(static_cast<const void*>(&member))});
+    started = parked->begin(size_, member_job);
   } else {
-    threads.reserve(static_cast<std::size_t>(size_ - 1));
     try {
-      for (; started < size_; ++started) threads.push_back(start_thread_(started, [&member, started] { member(started); }));
+      threads.reserve(static_cast<std::size_t>(size_ - 1));
+      for (; started < size_; ++started) threads.push_back(start_thread_(started, member_job));
     } catch (const std::system_error&) {
       // Fewer threads: the members started so far take the work of the rest.
     } catch (const std::bad_alloc&) {
@@ -128,7 +126,7 @@ void WorkerTeam::run(Job&& job, LeftOut&& left_out) {
     parked->wait();
     parked->release();
   }
-  for (std::thread& t : threads) t.join();
+  for (SystemThread& t : threads) t.join();
   throw_if_unfinished();
 }
 

@@ -1,6 +1,6 @@
 function test_out_of_memory()
 % Run under a limit on the address space (ulimit -v) that leaves room for Octave and small calls
-% but not for cohort_run's full panel (1.4 GB) or a solver's tables of 1.6 GB: each such call
+% but not for cohort_run's full panel (1.4 GB) or a solver's working storage of 6.4 GB: each such call
 % fails with module:outOfMemory and the size that could not be had, the module named once, and
 % the session carries on.
   s = struct('N', 100, 'T', 10, 'L', 6, 'q', 2, 'W', 2, 'S', 2, 'nL', 4, 'nA', 6, 'nE', 3, 'nH', 3);
@@ -10,9 +10,10 @@ function test_out_of_memory()
   packed = cohort_run(args{:}, 'Panel', 'packed');
   assert(isequal(size(packed), [100 15 10]), 'a packed panel still fits');
 
-  % Continuation terms of 1e6 choice points x 200 housing states: 1.6 GB per table.
+  % The working storage of one thread, in one block: continuation terms and flow utilities of
+  % 1e6 choice points x 200 housing states, four tables of 1.6 GB, and the maxima per choice point.
   huge = plain_solver_inputs(10, 1e6, 200);
-  expect_out_of_memory('period_solve_plain', 1600000000, @() period_solve_plain(huge{:}));
+  expect_out_of_memory('period_solve_plain', 6432002176, @() period_solve_plain(huge{:}));
   clear huge;
   small = plain_solver_inputs(10, 100, 3);
   v = period_solve_plain(small{:}, 'Threads', 4);

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -15,16 +14,16 @@ namespace lifecycle::test_support {
 
 // Refuses the thread of member `first_refused` and of every member after it.
 template <std::int64_t first_refused>
-std::thread refuse_from(std::int64_t member, std::function<void()> job) {
+SystemThread refuse_from(std::int64_t member, MemberJob job) {
   if (member >= first_refused) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  return std::thread(std::move(job));
+  return start_system_thread(member, job);
 }
 
 // Counts the threads started, across every call of the test.
 inline std::atomic<std::int64_t> threads_started{0};
-inline std::thread count_started(std::int64_t member, std::function<void()> job) {
+inline SystemThread count_started(std::int64_t member, MemberJob job) {
   threads_started.fetch_add(1);
-  return start_system_thread(member, std::move(job));
+  return start_system_thread(member, job);
 }
 
 // Answers yes from the question after the first `no_answers` on; remembers whether it was asked

@@ -71,9 +71,9 @@ TEST(WorkerTeam, ARefusedThreadAndThoseAfterItAreLeftOut) {
   EXPECT_EQ(run_with(test_support::refuse_from<1>), (std::vector<int>{1, -1, -1, -1}));
   EXPECT_EQ(run_with(test_support::refuse_from<2>), (std::vector<int>{1, 1, -1, -1}));
   EXPECT_EQ(run_with(test_support::refuse_from<3>), (std::vector<int>{1, 1, 1, -1}));
-  EXPECT_EQ(run_with([](std::int64_t member, std::function<void()> job) {
+  EXPECT_EQ(run_with([](std::int64_t member, MemberJob job) {
               if (member == 2) throw std::bad_alloc();
-              return std::thread(std::move(job));
+              return start_system_thread(member, job);
             }),
             (std::vector<int>{1, 1, -1, -1}));
 }
