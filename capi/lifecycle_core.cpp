@@ -167,72 +167,35 @@ StopRequest stop_request(const lifecycle_options* options) {
   return {&interrupt_requested, options};
 }
 
-// The number of output slots a call fills: the requested count, and one when none was requested.
-int output_slots(int requested) { return requested > 0 ? requested : 1; }
-
-// A period solver's call, as the MEX gateway runs it: outputs with input 1's dimensions, slice k's
-// solution in block k of every output, the outputs not asked for in scratch storage; nothing is
-// kept per slice.
+// A period solver's call, as the MEX gateway runs it: outputs with input 1's dimensions.
 template <class Traits>
 std::optional<ContractBreach> solve(lifecycle_result& result, const DescribedCall& call, int requested,
                                     const lifecycle_options* options) {
-  SliceInputs<typename Traits::Inputs> slices;
-  CallOptions call_options;
-  if (std::optional<ContractBreach> breach =
-          bind_solver_slices<Traits>(call.inputs, requested, slices, call_options, &result.warnings))
-    return breach;
-
-  const ArrayDescriptor& first = call.inputs[0];
-  std::vector<std::int64_t> dims = first.dims.empty() ? std::vector<std::int64_t>{first.count, 1} : first.dims;
-  if (dims.size() == 1) dims.push_back(1);
-  const OutputBlocks blocks = output_blocks<Traits>(slices, first.count, call_options.slices);
-  std::array<std::span<double>, 4> views{};
-  std::array<std::vector<double>, 4> scratch;
-  for (int k = 0; k < SolverBinding<Traits>::table.n_outputs; ++k) {
-    if (k < output_slots(requested)) {
-      result.outputs.push_back(allocate_output(dims, true));
-      views[k] = view_of(result.outputs.back());
-    } else {
-      size_storage(scratch[k], blocks.reach);
-      views[k] = scratch[k];
-    }
-  }
-  solve_into_blocks<Traits>(slices, views, blocks,
-                            {.team = {.threads = call_options.threads, .stop = stop_request(options)}});
-  return std::nullopt;
+  return run_solver_call<Traits>(call.inputs, requested, result.warnings, stop_request(options), [&](int) {
+    const ArrayDescriptor& first = call.inputs[0];
+    std::vector<std::int64_t> dims = first.dims.empty() ? std::vector<std::int64_t>{first.count, 1} : first.dims;
+    if (dims.size() == 1) dims.push_back(1);
+    result.outputs.push_back(allocate_output(std::move(dims), true));
+    return view_of(result.outputs.back());
+  });
 }
 
-// cohort_run's call, as the MEX gateway runs it: the panel at its fixed size or packed, the
-// summary in local storage when not asked for.
+// cohort_run's call, as the MEX gateway runs it: the panel left as it is (the simulation writes
+// all of the packed panel, and the rest is cleared), the summary zeroed.
 std::optional<ContractBreach> simulate(lifecycle_result& result, const DescribedCall& call, int requested,
                                        const lifecycle_options* options) {
-  cohort::CohortInputs inputs;
-  cohort::CohortOptions cohort_options;
-  if (std::optional<ContractBreach> breach =
-          cohort::bind_inputs(call.inputs, requested, inputs, cohort_options, &result.warnings))
-    return breach;
-  const std::vector<std::int64_t> panel_dims =
-      cohort_options.packed_panel
-          ? std::vector<std::int64_t>{inputs.n_agents, cohort::n_variables, inputs.n_periods}
-          : std::vector<std::int64_t>{cohort::panel_agent_capacity, cohort::n_variables, cohort::panel_period_capacity};
-  // Left as it is: the simulation writes all of the packed panel, and the rest is cleared below.
-  try {
-    result.outputs.push_back(allocate_output(panel_dims, false));
-  } catch (const OutOfMemory& e) {
-    if (!cohort_options.packed_panel) return cohort::full_panel_out_of_memory("failed to allocate", e.bytes, inputs);
-    throw;
-  }
-  std::array<double, cohort::n_summary_sums> unreturned_summary{};
-  std::span<double> summary = unreturned_summary;
-  if (output_slots(requested) > 1) {
+  const auto create_panel = [&](const std::array<std::int64_t, 3>& dims, bool, const cohort::CohortInputs&,
+                                std::span<double>& panel) -> std::optional<ContractBreach> {
+    result.outputs.push_back(allocate_output({dims.begin(), dims.end()}, false));
+    panel = view_of(result.outputs.back());
+    return std::nullopt;
+  };
+  const auto create_summary = [&] {
     result.outputs.push_back(allocate_output({cohort::n_summary_sums, 1}, true));
-    summary = view_of(result.outputs.back());
-  }
-  const std::span<double> panel = view_of(result.outputs[0]);
-  const TeamSettings team{.threads = cohort_options.threads, .stop = stop_request(options)};
-  cohort::run_cohort(inputs, panel, summary, team);
-  cohort::clear_beyond_packed_panel(panel, inputs, team);
-  return std::nullopt;
+    return view_of(result.outputs.back());
+  };
+  return cohort::run_cohort_call(call.inputs, requested, result.warnings, stop_request(options), create_panel,
+                                 create_summary);
 }
 
 std::optional<std::size_t> module_number(const char* name) {

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "interface/solver_binding.hpp"
 #include "solvers/period_solvers.hpp"
@@ -56,6 +58,37 @@ void solve_into_blocks(const SliceInputs<typename Traits::Inputs>& slices,
   };
   solve_period_batch({.count = slices.size(), .context = &batch, .slice = slice}, Traits::consumption_floor,
                      settings);
+}
+
+// The number of output slots a call fills: the requested count, and one (the host's "ans") when
+// none was requested.
+inline int output_slots(int requested) { return requested > 0 ? requested : 1; }
+
+// A period solver's call as every host runs it: binds the inputs, creates each output the caller
+// asked for with create_output(k) (a host array with input 1's dimensions; returns the view of
+// its data), computes the others into scratch storage that reaches the last slice's solution,
+// and solves with `stop` asked between runs of states.
+template <class Traits, class CreateOutput>
+std::optional<ContractBreach> run_solver_call(std::span<const ArrayDescriptor> inputs, int requested,
+                                              std::vector<ContractBreach>& warnings, StopRequest stop,
+                                              CreateOutput create_output) {
+  SliceInputs<typename Traits::Inputs> slices;
+  CallOptions options;
+  if (std::optional<ContractBreach> breach = bind_solver_slices<Traits>(inputs, requested, slices, options, &warnings))
+    return breach;
+  const OutputBlocks blocks = output_blocks<Traits>(slices, inputs[0].count, options.slices);
+  std::array<std::span<double>, 4> views{};
+  std::array<std::vector<double>, 4> scratch;
+  for (int k = 0; k < SolverBinding<Traits>::table.n_outputs; ++k) {
+    if (k < output_slots(requested)) {
+      views[k] = create_output(k);
+    } else {
+      size_storage(scratch[k], blocks.reach);
+      views[k] = scratch[k];
+    }
+  }
+  solve_into_blocks<Traits>(slices, views, blocks, {.team = {.threads = options.threads, .stop = stop}});
+  return std::nullopt;
 }
 
 }  // namespace lifecycle

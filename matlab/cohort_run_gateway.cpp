@@ -1,16 +1,14 @@
-// Host gateway of cohort_run: check the contract, create the panel with its fixed dimensions and
-// the summary vector, simulate, and hand back the outputs the caller asked for.
+// Host gateway of cohort_run: the panel and the summary as host arrays, and the host's copy of
+// the full panel checked for room before anything runs.
 #include <array>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <string>
+#include <span>
+#include <vector>
 
-#include "interface/cohort_binding.hpp"
 #include "interface/cohort_outputs.hpp"
 #include "matlab/mex_gateway.hpp"
-#include "simulator/cohort_run.hpp"
-#include "simulator/panel.hpp"
 
 namespace {
 
@@ -35,49 +33,32 @@ bool host_can_hold(std::size_t bytes) {
 std::optional<lifecycle::ContractBreach> body(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                                               std::vector<lifecycle::ContractBreach>& warnings) {
   using namespace lifecycle;
-  const std::vector<ArrayDescriptor> descriptors = mex::describe_inputs(nrhs, prhs);
-  cohort::CohortInputs inputs;
-  cohort::CohortOptions options;
-  if (std::optional<ContractBreach> breach = cohort::bind_inputs(descriptors, nlhs, inputs, options, &warnings)) return breach;
-
-  // By default the panel's dimensions are fixed whatever the call (callers rely on them); on
-  // request it is exactly the packed N x 15 x T panel.
-  const std::array<mwSize, 3> panel_dims =
-      options.packed_panel ? std::array<mwSize, 3>{static_cast<mwSize>(inputs.n_agents), cohort::n_variables,
-                                                   static_cast<mwSize>(inputs.n_periods)}
-                           : std::array<mwSize, 3>{cohort::panel_agent_capacity, cohort::n_variables,
-                                                   cohort::panel_period_capacity};
-  const std::array<mwSize, 1> summary_dims{cohort::n_summary_sums};
   // Created uninitialised: the simulation writes all of the packed panel at its start, and only
-  // the rest is zeroed here, instead of the host zeroing all 1.4 GB first.
-  if (options.packed_panel) {
-    plhs[0] = mex::create_uninitialised_real_double(panel_dims);
-  } else {
-    try {
-      plhs[0] = mex::create_uninitialised_real_double(panel_dims);
-    } catch (const OutOfMemory& e) {
-      return cohort::full_panel_out_of_memory("failed to allocate", e.bytes, inputs);
-    }
-    // Octave hands the caller a copy of the output; without room for it the call would end in the
-    // host's own allocation failure, with no word of the remedy.
-    if (host_copies_outputs() && !host_can_hold(static_cast<std::size_t>(mxGetNumberOfElements(plhs[0])) * sizeof(double))) {
+  // the rest is zeroed, instead of the host zeroing all 1.4 GB first.
+  const auto create_panel = [&](const std::array<std::int64_t, 3>& dims, bool packed, const cohort::CohortInputs& in,
+                                std::span<double>& panel) -> std::optional<ContractBreach> {
+    const std::array<mwSize, 3> host_dims{static_cast<mwSize>(dims[0]), static_cast<mwSize>(dims[1]),
+                                          static_cast<mwSize>(dims[2])};
+    plhs[0] = mex::create_uninitialised_real_double(host_dims);
+    // Octave hands the caller a copy of the output; without room for a copy of the full panel
+    // the call would end in the host's own allocation failure, with no word of the remedy.
+    if (!packed && host_copies_outputs() &&
+        !host_can_hold(static_cast<std::size_t>(mxGetNumberOfElements(plhs[0])) * sizeof(double))) {
       mxDestroyArray(plhs[0]);
       plhs[0] = nullptr;
-      return cohort::full_panel_out_of_memory("no room for the host's copy of", cohort::full_panel_bytes, inputs);
+      return cohort::full_panel_out_of_memory("no room for the host's copy of", cohort::full_panel_bytes, in);
     }
-  }
-  const std::span<double> panel = mex::data_of(plhs[0]);
-  std::array<double, cohort::n_summary_sums> unreturned_summary{};
-  std::span<double> summary = unreturned_summary;
-  if (mex::output_slots(nlhs) > 1) {
+    panel = mex::data_of(plhs[0]);
+    return std::nullopt;
+  };
+  const auto create_summary = [&] {
+    const std::array<mwSize, 1> summary_dims{cohort::n_summary_sums};
     plhs[1] = mex::create_real_double(summary_dims);
-    summary = mex::data_of(plhs[1]);
-  }
+    return mex::data_of(plhs[1]);
+  };
   const mex::HostInterrupt interrupt;
-  const TeamSettings team{.threads = options.threads, .stop = interrupt.request()};
-  cohort::run_cohort(inputs, panel, summary, team);
-  cohort::clear_beyond_packed_panel(panel, inputs, team);
-  return std::nullopt;
+  return cohort::run_cohort_call(mex::describe_inputs(nrhs, prhs), nlhs, warnings, interrupt.request(), create_panel,
+                                 create_summary);
 }
 
 }  // namespace

@@ -114,10 +114,6 @@ inline std::span<double> data_of(mxArray* array) {
   return {static_cast<double*>(mxGetData(array)), static_cast<std::size_t>(mxGetNumberOfElements(array))};
 }
 
-// The number of output slots a gateway may fill: the requested count, and one (the host's "ans")
-// when none was requested.
-inline int output_slots(int nlhs) { return nlhs > 0 ? nlhs : 1; }
-
 #if !defined(__ELF__)
 // The address of a symbol some module of the host process exports, or null.
 inline void* find_host_symbol(const char* name) {

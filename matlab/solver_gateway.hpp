@@ -2,8 +2,8 @@
 // with input 1's dimension vector, solve, and hand back the outputs the caller asked for.
 #pragma once
 
-#include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "interface/solver_binding.hpp"
@@ -14,40 +14,17 @@
 
 namespace lifecycle::mex {
 
-// The gateway of the solver of Traits (plain::Traits, screen::Traits or tiered::Traits). The
-// slices are bound and solved without a copy per slice (SliceInputs, solve_into_blocks).
+// The gateway of the solver of Traits (plain::Traits, screen::Traits or tiered::Traits): every
+// output takes input 1's dimension vector, whatever its number of dimensions.
 template <class Traits>
 std::optional<ContractBreach> solver_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[],
                                              std::vector<ContractBreach>& warnings) {
-  const std::vector<ArrayDescriptor> descriptors = describe_inputs(nrhs, prhs);
-  SliceInputs<typename Traits::Inputs> slices;
-  CallOptions options;
-  if (std::optional<ContractBreach> breach =
-          bind_solver_slices<Traits>(descriptors, nlhs, slices, options, &warnings))
-    return breach;
-  constexpr int n_outputs = SolverBinding<Traits>::table.n_outputs;
-
-  // Outputs take input 1's dimension vector, whatever its number of dimensions. Input 1 holds
-  // options.slices equal blocks, one per slice, and slice k's solution fills the first
-  // n_asset * n_housing elements of block k of every output. Outputs the caller did not ask for
-  // are computed into scratch storage that reaches the last slice's solution.
-  const OutputBlocks blocks =
-      output_blocks<Traits>(slices, static_cast<std::int64_t>(mxGetNumberOfElements(prhs[0])), options.slices);
-  const std::span<const mwSize> dims(mxGetDimensions(prhs[0]), mxGetNumberOfDimensions(prhs[0]));
-  std::array<std::span<double>, 4> views{};
-  std::array<std::vector<double>, 4> scratch;
-  for (int k = 0; k < n_outputs; ++k) {
-    if (k < output_slots(nlhs)) {
-      plhs[k] = create_real_double(dims);
-      views[k] = data_of(plhs[k]);
-    } else {
-      size_storage(scratch[k], blocks.reach);
-      views[k] = scratch[k];
-    }
-  }
   const HostInterrupt interrupt;
-  solve_into_blocks<Traits>(slices, views, blocks, {.team = {.threads = options.threads, .stop = interrupt.request()}});
-  return std::nullopt;
+  return run_solver_call<Traits>(describe_inputs(nrhs, prhs), nlhs, warnings, interrupt.request(), [&](int k) {
+    const std::span<const mwSize> dims(mxGetDimensions(prhs[0]), mxGetNumberOfDimensions(prhs[0]));
+    plhs[k] = create_real_double(dims);
+    return data_of(plhs[k]);
+  });
 }
 
 }  // namespace lifecycle::mex
