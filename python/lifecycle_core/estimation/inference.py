@@ -11,8 +11,8 @@ gap is (1 + 1/S) V, and with G the Jacobian of s at the estimate
 
     Var(theta) = (1 + 1/S) (G'WG)^-1 G'W V W G (G'WG)^-1.
 
-The J statistic is the gap's quadratic form in the generalised inverse of
-its covariance after the fit, P (1 + 1/S) V P' with P = I - G (G'WG)^-1 G'W,
+The J statistic is the fitted gap P g's quadratic form in the generalised
+inverse of its covariance, P (1 + 1/S) V P' with P = I - G (G'WG)^-1 G'W,
 chi-squared with (moments - parameters) degrees of freedom for any W (for the
 optimal W it is the familiar (1 + 1/S)^-1 Q).
 """
@@ -75,8 +75,15 @@ def j_test(gap, jacobian, weights, covariance, simulations):
         return None
     g, w = jacobian, weights
     projection = np.eye(m) - g @ np.linalg.pinv(g.T @ w @ g) @ g.T @ w
-    omega = (1.0 + 1.0 / simulations) * projection @ covariance @ projection.T
-    value = float(gap @ np.linalg.pinv(omega, rcond=1e-10, hermitian=True) @ gap)
+    # The moments' units can differ by many orders of magnitude (money against shares), so the
+    # generalised inverse is taken in units of the moments' standard errors, where its cutoff
+    # drops only the k directions the fit removes. The projected gap equals the gap at an exact
+    # minimum; at the minimum of a piecewise-constant criterion it leaves out the part that a
+    # linear move of the parameters would still fit.
+    scale = 1.0 / np.sqrt(np.diag(covariance))
+    fitted_gap = scale * (projection @ gap)
+    omega = (1.0 + 1.0 / simulations) * (scale[:, None] * projection @ covariance @ projection.T * scale)
+    value = float(fitted_gap @ np.linalg.pinv(omega, rcond=1e-10, hermitian=True) @ fitted_gap)
     return value, m - k, float(stats.chi2.sf(value, m - k))
 
 
