@@ -91,6 +91,33 @@ def test_linear_model_matches_the_closed_form_for_each_weighting():
         assert result.j_degrees_of_freedom == 5 and 0 < result.j_pvalue < 1
 
 
+def test_j_does_not_depend_on_the_moments_units():
+    # Money moments in the tens of thousands beside shares in thousandths: the J statistic is the
+    # same as in common units, and off the exact minimum it is that of the fitted gap.
+    from lifecycle_core.estimation import inference
+
+    model, data, covariance = linear_problem()
+    a = model.a
+    w = np.linalg.inv(covariance)
+    theta = np.linalg.solve(a.T @ w @ a, a.T @ w @ (data - model.c))
+    at_minimum = data - a @ theta - model.c
+    reference = inference.j_test(at_minimum, a, w, covariance, 4.0)
+    assert reference[0] == pytest.approx(at_minimum @ w @ at_minimum / 1.25, rel=1e-9)
+    units = np.array([3e4, 2e-3, 1.0, 5e4, 1e-3, 7.0, 4e-3, 2e4])
+    for weighting in ("optimal", "diagonal"):
+        scaled_cov = covariance * np.outer(units, units)
+        scaled_w = inference.weighting_matrix(weighting, scaled_cov, 8)
+        plain_w = inference.weighting_matrix(weighting, covariance, 8)
+        theta = np.linalg.solve(a.T @ plain_w @ a, a.T @ plain_w @ (data - model.c))
+        gap = data - a @ theta - model.c
+        plain = inference.j_test(gap, a, plain_w, covariance, 4.0)
+        scaled = inference.j_test(units * gap, units[:, None] * a, scaled_w, scaled_cov, 4.0)
+        assert scaled[0] == pytest.approx(plain[0], rel=1e-7), weighting
+        off = inference.j_test(units * (gap + a @ [0.05, -0.02, 0.01]), units[:, None] * a, scaled_w,
+                               scaled_cov, 4.0)
+        assert off[0] == pytest.approx(plain[0], rel=1e-7), weighting
+
+
 def test_rank_falls_when_a_parameter_is_not_identified():
     # The third parameter moves no moment.
     result = estimate(ModelFunction(Unidentified, 3), linear_problem()[1], names=["a", "b", "c"],
