@@ -2,10 +2,13 @@
 the closed-form inference of a linear model, resume from the log, and
 failing evaluations."""
 
+import concurrent.futures
 import json
 import os
+import random
 import sqlite3
 import sys
+import threading
 from pathlib import Path
 
 import numpy as np
@@ -16,6 +19,7 @@ try:  # an installed package, or the source tree's with LIFECYCLE_CORE_LIBRARY s
 except ImportError:
     sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "python"))
 
+from lifecycle_core.estimation import search  # noqa: E402
 from lifecycle_core.estimation import (  # noqa: E402
     EvaluationError, ModelFunction, SettingsMismatch, check, estimate, plot_criterion, plot_fit,
     read_log)
@@ -201,6 +205,133 @@ def test_a_failing_evaluation_is_reported_with_its_parameters_and_the_log_surviv
         # Fixed, the run goes on from the log.
         fixed = estimate(**arguments, workers=2, log=log)
         assert fixed.new_evaluations == fixed.evaluations - len(logged)
+
+
+class ShuffledExecutor(concurrent.futures.Executor):
+    """Runs the submitted tasks on one thread, each time picking one at random among those
+    waiting: evaluations come back in an order unrelated to the order of the points."""
+
+    def __init__(self, seed):
+        self.random, self.waiting, self.stopping = random.Random(seed), [], False
+        self.condition = threading.Condition()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def submit(self, fn, *args, **kwargs):
+        future = concurrent.futures.Future()
+        with self.condition:
+            self.waiting.append((future, fn, args, kwargs))
+            self.condition.notify()
+        return future
+
+    def _run(self):
+        while True:
+            with self.condition:
+                self.condition.wait_for(lambda: self.waiting or self.stopping)
+                if not self.waiting:
+                    return
+                future, fn, args, kwargs = self.waiting.pop(self.random.randrange(len(self.waiting)))
+            if future.set_running_or_notify_cancel():
+                try:
+                    future.set_result(fn(*args, **kwargs))
+                except BaseException as error:
+                    future.set_exception(error)
+
+    def shutdown(self, wait=True, cancel_futures=False):
+        with self.condition:
+            self.stopping = True
+            self.condition.notify()
+        if wait:
+            self.thread.join()
+
+
+class FailingInTheLocalStage(Failing):
+    """Raises in a narrow band of the level that only the local searches reach."""
+
+    def __call__(self, theta):
+        if abs(theta[0] - 1.0) < 0.004 and theta[1] > 0.45:
+            raise ValueError("no solution in the band")
+        return self.model(theta)
+
+
+def test_polls_evaluated_ahead_give_the_round_by_round_sequence_in_any_order(tmp_path):
+    # The local searches' next polls are evaluated while other polls still run, and come back
+    # in any order; the sequence, the log and the result are those of an engine that returns
+    # every evaluation in the order of the points, also when a budget or a failure stops the run.
+    arguments, _, _ = check.problem()
+    cases = {"pattern": {"rings": 3}, "cmaes": {"local": "cmaes"},
+             "budget": {"rings": 2, "max_evaluations": 230},
+             "failure": {"simulate": FailingInTheLocalStage("raise")}}
+    for name, options in cases.items():
+        outcomes = []
+        for order, executor in (("ordered", concurrent.futures.ThreadPoolExecutor(1)),
+                                ("shuffled", ShuffledExecutor(len(outcomes) + 5))):
+            log = tmp_path / f"{name}-{order}.sqlite"
+            with executor:
+                try:
+                    result = estimate(**dict(arguments, **options), executor=executor, log=log)
+                    outcome = (result.to_json(), result.status, result.history)
+                except EvaluationError as error:
+                    outcome = ("failed", list(error.parameters), error.message.splitlines()[0])
+            rows = log_rows(log)
+            outcomes.append((outcome, rows if name != "failure" else None))
+            if name == "budget":
+                assert len(rows) == 230 and outcome[1] == "max_evaluations"
+            if name == "failure":
+                assert outcome[0] == "failed", outcome
+                assert [r for r in read_log(log) if r["stage"] == "local"], "the band lies beyond the global stage"
+        assert outcomes[0] == outcomes[1], name
+
+
+class QueuedStage:
+    """The local stage's evaluations of a criterion in the unit square, run one at a time when
+    the search waits: first in, first out, or the last submitted first."""
+
+    def __init__(self, last_first):
+        self.last_first, self.values_at, self.queue, self.batches = last_first, {}, [], []
+
+    def start(self, units):
+        queued = {u.tobytes() for u in self.queue}
+        self.queue += [u for u in units if u.tobytes() not in self.values_at and u.tobytes() not in queued]
+
+    def evaluated(self, units):
+        return all(u.tobytes() in self.values_at for u in units)
+
+    available = evaluated
+
+    def started(self, units):
+        queued = {u.tobytes() for u in self.queue}
+        return all(u.tobytes() in self.values_at or u.tobytes() in queued for u in units)
+
+    def values(self, units):
+        return [self.values_at[u.tobytes()] for u in units]
+
+    def room(self):
+        return None
+
+    def wait(self):
+        u = self.queue.pop(-1 if self.last_first else 0)
+        self.values_at[u.tobytes()] = float(np.sum((u - 0.5) ** 2))
+
+    def criteria(self, units):
+        self.start(units)
+        while not self.evaluated(units):
+            self.wait()
+        self.batches.append([u.tobytes() for u in units])
+        return np.array(self.values(units))
+
+
+def test_a_search_reaching_an_earlier_one_stops_whatever_the_order_of_completion():
+    # Two compass searches meet at the centre after two rounds with the same step; the second
+    # stops there, also when its polls come back before the first one's.
+    starts = np.array([[0.3, 0.5], [0.7, 0.5]])
+    runs = []
+    for last_first in (False, True):
+        stage = QueuedStage(last_first)
+        searches = search.local_stage(stage, starts, [0.04, 0.04], "pattern", 0.1, 1e-3, 50, 0)
+        runs.append((stage.batches, [(s.center.tobytes(), s.step, s.active) for s in searches]))
+        assert not searches[1].active and np.allclose(searches[1].center, 0.5) and searches[1].step == 0.1
+    assert runs[0] == runs[1]
 
 
 def test_a_non_finite_moment_is_an_infinite_criterion_and_the_search_goes_on(tmp_path):

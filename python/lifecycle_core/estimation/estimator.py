@@ -92,9 +92,14 @@ class EstimationResult:
 
 
 class _Evaluations:
-    """The run's sequence of points: numbers each distinct point, takes its
-    moments from the log when logged, sends the others to the engine in one
-    batch, and logs each as it completes."""
+    """The run's sequence of points and the evaluations behind it.
+
+    ``criteria`` numbers each distinct point of a batch in the run's sequence, takes its moments
+    from the log when logged, evaluates the others and logs each as it completes. ``start``
+    evaluates points ahead of their numbering (the local searches' next polls while other polls
+    still run); a point so evaluated is logged at once and given its place in the sequence when
+    its batch is numbered, so the sequence and the log do not depend on the order of completion.
+    """
 
     def __init__(self, simulate, data, weights, executor, owned, rebuild, log, max_evaluations,
                  retries, progress):
@@ -103,9 +108,44 @@ class _Evaluations:
         self.log, self.max_evaluations, self.retries, self.progress = log, max_evaluations, retries, progress
         self.moments = log.recorded() if log else {}
         self.sequence = {}
+        self.running = {}    # key -> (future, point, stage)
+        self.failed = {}     # key -> (point, message, worker)
+        self.losses = {}     # key -> times the engine lost its evaluation
+        self.held = False    # a failure came back: evaluate nothing ahead any more
         self.new = 0
         self.busy = 0.0
         self.history = []  # (sequence, stage, criterion, point)
+
+    def room(self):
+        """Points the budget still allows in the sequence; None without a budget."""
+        return None if self.max_evaluations is None else self.max_evaluations - len(self.sequence)
+
+    def evaluated(self, points):
+        return all(k in self.moments for k in map(point_key, points))
+
+    def available(self, points):
+        """Whether every point's evaluation has come back (moments or a failure)."""
+        return all(k in self.moments or k in self.failed for k in map(point_key, points))
+
+    def started(self, points):
+        return all(k in self.moments or k in self.failed or k in self.running for k in map(point_key, points))
+
+    def values(self, points):
+        return [self._criterion(point_key(p)) for p in points]
+
+    def start(self, points, stage):
+        """Evaluate points ahead of their numbering."""
+        if not self.held:
+            self._submit(points, stage)
+
+    def wait(self):
+        """Block until at least one running evaluation comes back, and take it in."""
+        if not self.running:
+            raise RuntimeError("the search waits for an evaluation, but none is running")
+        done, _ = concurrent.futures.wait([f for f, _, _ in self.running.values()],
+                                          return_when=concurrent.futures.FIRST_COMPLETED)
+        for key in [k for k, (f, _, _) in self.running.items() if f in done]:
+            self._take(key)
 
     def criteria(self, points, stage):
         points = np.asarray(points, dtype=float)
@@ -120,7 +160,15 @@ class _Evaluations:
                 continue
             self.sequence[key] = len(self.sequence)
             fresh.append((key, point))
-        self._evaluate([(k, p) for k, p in fresh if k not in self.moments], stage)
+        self._submit([p for _, p in fresh], stage)
+        while not self.available([p for _, p in fresh]):
+            self.wait()
+        failures = [(self.sequence[k],) + self.failed[k] for k, _ in fresh if k in self.failed]
+        if failures:
+            sequence, point, message, worker = min(failures, key=lambda f: f[0])
+            raise EvaluationError(point, message, worker, self.log.path if self.log else None)
+        if self.log:
+            self.log.number([(k, self.sequence[k], stage) for k, _ in fresh])
         for key, point in fresh:
             self.history.append((self.sequence[key], stage, self._criterion(key), point))
         if self.progress is not None:
@@ -130,47 +178,97 @@ class _Evaluations:
             raise _BudgetExhausted
         return np.array([self._criterion(k) for k in keys])
 
+    def cancel(self):
+        """Stop the evaluations still queued; the running ones finish and are logged."""
+        for key, (future, _, _) in list(self.running.items()):
+            if future.cancel():
+                del self.running[key]
+        while self.running:
+            try:
+                self.wait()
+            except (EngineError, concurrent.futures.BrokenExecutor):
+                break
+
     def _criterion(self, key):
         return inference.criterion(self.data - self.moments[key], self.weights)
 
-    def _evaluate(self, pending, stage):
-        failures = []
-        for _ in range(self.retries + 1):
-            if not pending:
-                break
-            futures = {self.executor.submit(evaluate_point, self.simulate, p): (k, p) for k, p in pending}
-            lost = []
-            for future in concurrent.futures.as_completed(futures):
-                key, point = futures[future]
-                if future.exception() is not None:
-                    lost.append((key, point, future.exception()))
-                    continue
-                status, moments, seconds, worker = future.result()
-                if status == "ok" and moments.shape != self.data.shape:
-                    status, moments = "error", (f"ValueError: {moments.size} moments where the data "
-                                                f"have {self.data.size}")
-                if status != "ok":
-                    failures.append((self.sequence[key], point, moments, worker))
-                    if self.log:
-                        self.log.record_failure(point, self.sequence[key], moments, worker)
-                    continue
-                self.moments[key] = moments
-                self.new += 1
-                self.busy += seconds
-                if self.log:
-                    self.log.record(point, self.sequence[key], stage, moments, self._criterion(key),
-                                    seconds, worker)
-            pending = [(k, p) for k, p, _ in lost]
-            if pending and self.owned and any(isinstance(e, concurrent.futures.BrokenExecutor)
-                                              for _, _, e in lost):
-                self.executor.shutdown(wait=False, cancel_futures=True)
-                self.executor = self.rebuild()
-        if failures:
-            sequence, point, message, worker = min(failures, key=lambda f: f[0])
-            raise EvaluationError(point, message, worker, self.log.path if self.log else None)
-        if pending:
-            raise EngineError(f"the engine lost the evaluation of {len(pending)} points "
-                              f"{self.retries + 1} times: {lost[0][2]!r}")
+    def _submit(self, points, stage):
+        for point in points:
+            key = point_key(point)
+            if key not in self.moments and key not in self.running and key not in self.failed:
+                self.running[key] = (self.executor.submit(evaluate_point, self.simulate, point), point, stage)
+
+    def _take(self, key):
+        future, point, stage = self.running.pop(key)
+        if future.cancelled() or future.exception() is not None:
+            self._lost(key, point, stage, None if future.cancelled() else future.exception())
+            return
+        status, moments, seconds, worker = future.result()
+        if status == "ok" and moments.shape != self.data.shape:
+            status, moments = "error", (f"ValueError: {moments.size} moments where the data "
+                                        f"have {self.data.size}")
+        if status != "ok":
+            self.failed[key] = (point, moments, worker)
+            self.held = True
+            if self.log:
+                self.log.record_failure(point, self.sequence.get(key), moments, worker)
+            return
+        self.moments[key] = moments
+        self.new += 1
+        self.busy += seconds
+        if self.log:
+            self.log.record(point, self.sequence.get(key), stage, moments, self._criterion(key),
+                            seconds, worker)
+
+    def _lost(self, key, point, stage, error):
+        """The engine lost an evaluation: submit it again, on a new pool when the estimator's own
+        pool broke, up to ``retries`` times."""
+        self.losses[key] = self.losses.get(key, 0) + 1
+        if self.losses[key] > self.retries:
+            raise EngineError(f"the engine lost the evaluation of the point {list(point)!r} "
+                              f"{self.losses[key]} times: {error!r}")
+        if self.owned and isinstance(error, concurrent.futures.BrokenExecutor):
+            self.executor.shutdown(wait=False, cancel_futures=True)
+            self.executor = self.rebuild()
+            lost = [(k, p, st) for k, (_, p, st) in self.running.items()]
+            self.running.clear()
+            for k, p, st in lost:
+                self.running[k] = (self.executor.submit(evaluate_point, self.simulate, p), p, st)
+        self.running[key] = (self.executor.submit(evaluate_point, self.simulate, point), point, stage)
+
+
+class _UnitStage:
+    """One stage's view of the evaluations, in the unit cube of the bounds."""
+
+    def __init__(self, runs, low, width, stage):
+        self.runs, self.low, self.width, self.stage = runs, low, width, stage
+
+    def _points(self, units):
+        return [self.low + np.asarray(u) * self.width for u in units]
+
+    def criteria(self, units):
+        return self.runs.criteria(np.array(self._points(units)).reshape(len(units), -1), self.stage)
+
+    def start(self, units):
+        self.runs.start(self._points(units), self.stage)
+
+    def evaluated(self, units):
+        return self.runs.evaluated(self._points(units))
+
+    def available(self, units):
+        return self.runs.available(self._points(units))
+
+    def started(self, units):
+        return self.runs.started(self._points(units))
+
+    def values(self, units):
+        return self.runs.values(self._points(units))
+
+    def room(self):
+        return self.runs.room()
+
+    def wait(self):
+        self.runs.wait()
 
 
 def _fingerprint(values):
@@ -244,10 +342,9 @@ def estimate(simulate, data_moments, *, names, bounds, simulations, covariance=N
         bar = _progress_bar(progress, max_evaluations)
         runs = _Evaluations(simulate, data, weights, executor, owned, lambda: process_pool(workers),
                             evaluation_log, max_evaluations, retries, bar)
-        to_params = lambda u: low + np.asarray(u) * width  # noqa: E731
 
         def in_unit(stage):
-            return lambda u: runs.criteria(to_params(u), stage)
+            return _UnitStage(runs, low, width, stage).criteria
 
         status = "converged"
         try:
@@ -258,7 +355,7 @@ def estimate(simulate, data_moments, *, names, bounds, simulations, covariance=N
             chosen = search.best_distinct(cube, values, starts)
             if not chosen:
                 raise RuntimeError("no point of the global stage has a finite criterion")
-            search.local_stage(in_unit("local"), cube[chosen], values[chosen], local,
+            search.local_stage(_UnitStage(runs, low, width, "local"), cube[chosen], values[chosen], local,
                                initial_step, tolerance, max_iterations, seed, rings)
             if polish == "nlopt":
                 best = min(runs.history, key=lambda h: (h[2], h[0]))
@@ -299,6 +396,10 @@ def estimate(simulate, data_moments, *, names, bounds, simulations, covariance=N
             status=status, log_path=None if log is None else os.path.abspath(log),
             seconds=time.perf_counter() - started, evaluation_seconds=runs.busy,
             history=[(s, stage, value) for s, stage, value, _ in sorted(runs.history, key=lambda h: h[0])])
+    except BaseException:
+        if runs is not None:  # evaluations started ahead: those queued are dropped, the rest logged
+            runs.cancel()
+        raise
     finally:
         if bar is not None:
             bar.close()

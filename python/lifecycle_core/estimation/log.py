@@ -20,8 +20,9 @@ _SCHEMA = """
 CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS evaluations (
     point     BLOB PRIMARY KEY,   -- the parameter vector, float64 bytes
-    sequence  INTEGER NOT NULL,   -- its place in the run's sequence of points
-    stage     TEXT NOT NULL,      -- global, local, jacobian
+    sequence  INTEGER,            -- its place in the run's sequence of points (NULL until its
+                                  -- batch is numbered: evaluated ahead by a local search)
+    stage     TEXT NOT NULL,      -- global, local, polish, jacobian
     parameters TEXT NOT NULL,     -- the parameter vector, readable
     moments   BLOB,               -- float64 bytes
     criterion REAL,               -- NULL for a non-finite criterion
@@ -32,7 +33,7 @@ CREATE TABLE IF NOT EXISTS evaluations (
 CREATE TABLE IF NOT EXISTS failures (
     id        INTEGER PRIMARY KEY,
     point     BLOB NOT NULL,
-    sequence  INTEGER NOT NULL,
+    sequence  INTEGER,
     parameters TEXT NOT NULL,
     message   TEXT NOT NULL,
     worker    TEXT NOT NULL,
@@ -88,6 +89,17 @@ class EvaluationLog:
              float(criterion) if np.isfinite(criterion) else None,
              float(seconds), worker, time.time()))
 
+    def number(self, entries):
+        """Give logged evaluations their place in the sequence: (point bytes, sequence, stage)
+        each, in one transaction."""
+        if not entries:
+            return
+        with self._db:
+            self._db.execute("BEGIN")
+            self._db.executemany(
+                "UPDATE evaluations SET sequence=?, stage=? WHERE point=? AND sequence IS NOT ?",
+                [(sequence, stage, key, sequence) for key, sequence, stage in entries])
+
     def record_failure(self, x, sequence, message, worker):
         self._db.execute(
             "INSERT INTO failures (point, sequence, parameters, message, worker, finished) "
@@ -96,12 +108,14 @@ class EvaluationLog:
 
 
 def read_log(path):
-    """The logged evaluations in sequence order, as a list of dicts."""
+    """The logged evaluations in sequence order, as a list of dicts; evaluations not (yet) placed
+    in the sequence (those of a run stopped before their batch was numbered) come last, with
+    sequence None."""
     db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
     try:
         rows = db.execute(
             "SELECT sequence, stage, parameters, moments, criterion, seconds, worker "
-            "FROM evaluations ORDER BY sequence").fetchall()
+            "FROM evaluations ORDER BY sequence IS NULL, sequence, point").fetchall()
     finally:
         db.close()
     return [

@@ -52,6 +52,7 @@ class PatternSearch:
         del seed  # a pattern search draws nothing
         self.center, self.value = np.array(center, dtype=float), float(value)
         self.step, self.tolerance, self.rings = float(step), float(tolerance), int(rings)
+        self.batch_size = 2 * len(self.center) * self.rings  # the most points of a poll
         self.active = True
         self._polls = None
 
@@ -88,6 +89,7 @@ class CmaSearch:
                         bounds=np.array([[0.0, 1.0]] * dimension), seed=seed)
         self.tolerance = float(tolerance)
         self.center, self.value = np.array(center, dtype=float), float(value)
+        self.batch_size = self._cma.population_size
         self.active = True
         self._points = None
 
@@ -112,33 +114,86 @@ class CmaSearch:
 LOCAL_SEARCHES = {"pattern": PatternSearch, "cmaes": CmaSearch}
 
 
-def local_stage(evaluate, starts, values, method, step, tolerance, max_iterations, seed, rings=1):
+def local_stage(stage, starts, values, method, step, tolerance, max_iterations, seed, rings=1):
     """Run the local searches side by side from ``starts``; returns them.
 
-    A search that reaches the centre and step of an earlier one stops: it
-    would repeat the same points.
+    Round r of the stage is every active search's r-th poll, numbered as one batch in the
+    order of the searches. A search that reaches the centre and step of an earlier one stops: it
+    would repeat the same points. A search's next poll depends only on its own values and on
+    where the earlier searches stand after the same round, so it is evaluated as soon as those
+    are known, while the later searches' polls still run: the engine's workers stay busy, and
+    the sequence, the log and the result stay those of the round-by-round search.
+
+    ``stage`` evaluates unit-cube points (the estimator's ``_UnitStage``).
     """
     options = {"rings": rings} if method == "pattern" else {}
     searches = [LOCAL_SEARCHES[method](s, v, step, tolerance, seed=seed + i, **options)
                 for i, (s, v) in enumerate(zip(starts, values))]
-    for _ in range(max_iterations):
-        active = [s for s in searches if s.active]
-        if not active:
-            break
-        proposals = [s.propose() for s in active]
-        batch = [p for points in proposals for p in points]
-        results = evaluate(np.array(batch)) if batch else []
-        offset = 0
-        for search, points in zip(active, proposals):
-            search.update(list(results[offset:offset + len(points)]))
-            offset += len(points)
-        seen = set()
-        for search in searches:
-            key = (search.center.tobytes(), getattr(search, "step", None))
-            if search.active and key in seen:
-                search.active = False
-            seen.add(key)
-    return searches
+    count = len(searches)
+    taken = [-1] * count                # the last round each search has taken in
+    keys = [[] for _ in range(count)]  # each search's (centre, step) after each round
+    polls = {}                          # (round, search) -> the poll's points
+    numbered = 0                        # the next round to number
+
+    def settled(j, r):  # search j has taken in round r, or has stopped before it
+        return taken[j] >= r or not searches[j].active
+
+    def propose(i, r):
+        if searches[i].active and r < max_iterations:
+            polls[r, i] = searches[i].propose()
+            stage.start(polls[r, i][:_budget_room(r, i)])
+
+    def _budget_room(r, i):
+        """How many of the poll's points surely fit in the budget: the points of the polls
+        ahead of it in the sequence, or the most a poll not yet made can hold, are counted."""
+        room = stage.room()
+        if room is None:
+            return len(polls[r, i])
+        ahead = 0
+        for r2 in range(numbered, r + 1):
+            for j in range(count if r2 < r else i):
+                if (r2, j) in polls:
+                    ahead += len(polls[r2, j])
+                elif not settled(j, r2):
+                    ahead += searches[j].batch_size
+        return max(0, room - ahead)
+
+    def take_in(i, r):
+        search = searches[i]
+        search.update(stage.values(polls[r, i]))
+        key = (search.center.tobytes(), getattr(search, "step", None))
+        if search.active and any(keys[j][min(r, len(keys[j]) - 1)] == key for j in range(i)):
+            search.active = False
+        keys[i].append(key)
+        taken[i] = r
+
+    def ready_to_number(r):
+        made = [(r, i) in polls for i in range(count)]
+        if not any(made) or not all(made[i] or settled(i, r) for i in range(count)):
+            return False
+        points = [p for i in range(count) for p in polls.get((r, i), [])]
+        return stage.available(points) or not stage.started(points)
+
+    for i in range(count):
+        propose(i, 0)
+    while True:
+        progress = True
+        while progress:
+            progress = False
+            for i in range(count):
+                r = taken[i] + 1
+                if ((r, i) in polls and all(settled(j, r) for j in range(i))
+                        and stage.evaluated(polls[r, i])):
+                    take_in(i, r)
+                    propose(i, r + 1)
+                    progress = True
+            if ready_to_number(numbered):
+                stage.criteria([p for i in range(count) for p in polls.get((numbered, i), [])])
+                numbered += 1
+                progress = True
+        if not any((taken[i] + 1, i) in polls for i in range(count)):
+            return searches
+        stage.wait()
 
 
 def nlopt_polish(evaluate, start, tolerance, max_evaluations):
