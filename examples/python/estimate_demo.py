@@ -45,15 +45,23 @@ SIZES = {"small": {"n_agents": 2000, "n_asset": 15, "n_choice": 80},
 # its own draws, which smooths the criterion of the full size's finer grids.
 SIMULATIONS = {"small": 1, "full": 3}
 # The search at each size: small fits a laptop's few cores; full polls five step lengths from
-# three starts, 120 points a batch, which keeps 15 or more workers busy.
+# six starts, 240 points a round, which keeps 15 or more workers busy and makes the runs of
+# different seeds end near one another on the criterion's steps.
 SEARCH = {"small": {"global_points": 32, "starts": 2, "rings": 1},
-          "full": {"global_points": 128, "starts": 3, "rings": 5}}
+          "full": {"global_points": 128, "starts": 6, "rings": 5}}
+# The weighting at each size. At the full size the optimal weighting counts the households'
+# shared noise in the take-up profile once, where the diagonal one counts it in every age bin
+# and lets the search fit it with a transfer factor at the edge of a take-up cliff. The small
+# size's coarse grids give steps that the optimal weighting's smallest directions magnify, so
+# it keeps the diagonal one. docs/estimation.md shows both on several seeds.
+WEIGHTING = {"small": "diagonal", "full": "optimal"}
 NAMES = ["beta", "work_factor", "bequest_weight", "transfer_factor"]
 BOUNDS = [(0.90, 0.995), (0.60, 1.00), (0.0, 100.0), (0.70, 1.00)]
 START = [0.95, 0.75, 15.0, 0.85]
 DATA_DRAW_SEED = 777          # the data's draws; the model's are the example's seed
 BIN = 5                       # periods per age bin
 PROFILES = ("assets", "working", "transfer", "owner")
+HOUSEHOLDS_PER_CALL = 2000
 
 
 def parameters(size, theta=None, seed=None, simulations=1):
@@ -75,27 +83,57 @@ def truth(size):
     return np.array([p.beta, p.work_factor[0], p.bequest_weight, p.transfer_factor])
 
 
-def profile_moments(panel, m):
-    """Age-bin means over the living households of assets, working, taking up the transfer and
-    owning, and their covariance across households (households are the independent units; a
-    bin's mean is a ratio of sums over them). Working is counted up to the retirement period."""
+def household_sums(panel, m):
+    """Each household's count of living periods and sum of each profile's value over them, per
+    age bin: a list of (counts, sums) pairs and the bins' labels. Working is counted up to the
+    retirement period."""
     alive = panel[:, ALIVE, :] == 1
     values = {"assets": panel[:, ASSETS, :], "working": panel[:, STATUS, :] == 1,
               "transfer": panel[:, TRANSFER, :] > 0, "owner": panel[:, HOUSING, :] > m.housing_grid[0]}
-    means, influence, labels = [], [], []
+    sums, labels = [], []
     for name in PROFILES:
         last = m.L if name == "working" else m.T
         for start in range(0, last, BIN):
             stop = min(start + BIN, last)
-            counts = alive[:, start:stop].sum(axis=1)
-            sums = np.where(alive[:, start:stop], values[name][:, start:stop], 0).sum(axis=1)
-            total = counts.sum()
-            mean = sums.sum() / total
-            means.append(mean)
-            influence.append((sums - mean * counts) / total)
+            sums.append((alive[:, start:stop].sum(axis=1),
+                         np.where(alive[:, start:stop], values[name][:, start:stop], 0).sum(axis=1)))
             labels.append((name, int(m.age[start])))
+    return sums, labels
+
+
+def profile_moments(sums):
+    """Age-bin means over the living households and their covariance across households
+    (households are the independent units; a bin's mean is a ratio of sums over them)."""
+    means, influence = [], []
+    for counts, values in sums:
+        total = counts.sum()
+        mean = values.sum() / total
+        means.append(mean)
+        influence.append((values - mean * counts) / total)
     influence = np.array(influence)
-    return np.array(means), influence @ influence.T, labels
+    return np.array(means), influence @ influence.T
+
+
+def simulate_households(m, policy, draws):
+    """household_sums of the whole panel, simulated HOUSEHOLDS_PER_CALL households at a time.
+
+    Households are simulated independently, so the sums are those of one call; a call's panel
+    of about 14 MB reuses the memory of the last one, where the whole panel (216 MB at the full
+    size) was mapped and zeroed afresh by every evaluation (a quarter of the simulation's time;
+    bench/results/2027-01-02-estimation-throughput.md)."""
+    whole, labels = None, None
+    for low in range(0, m.N, HOUSEHOLDS_PER_CALL):
+        high = min(m.N, low + HOUSEHOLDS_PER_CALL)
+        inputs = simulation_inputs(m, policy, {name: draw[low:high] for name, draw in draws.items()})
+        inputs["n_agents"] = high - low
+        panel, _ = lifecycle_core.cohort_run(**inputs, panel="packed", threads=1)
+        sums, labels = household_sums(panel, m)
+        if whole is None:
+            whole = [tuple(np.empty(m.N, dtype=a.dtype) for a in pair) for pair in sums]
+        for target, pair in zip(whole, sums):
+            for into, part in zip(target, pair):
+                into[low:high] = part
+    return whole, labels
 
 
 class ExampleModel:
@@ -111,9 +149,8 @@ class ExampleModel:
         p = parameters(self.size, theta, seed=self.base.seed, simulations=self.simulations)
         m = lifecycle_demo.set_up_model(p)
         policy, _, _ = lifecycle_demo.solve_backward(m, 1, lambda text: None)
-        panel, _ = lifecycle_core.cohort_run(**simulation_inputs(m, policy, self.draws), panel="packed",
-                                             threads=1)
-        return profile_moments(panel, m)
+        sums, labels = simulate_households(m, policy, self.draws)
+        return profile_moments(sums) + (labels,)
 
     def __call__(self, theta):
         return self.simulate(theta)[0][list(self.kept)]
@@ -156,7 +193,7 @@ def run(engine="process", workers=None, scheduler=None, log=None, size="small", 
                                             SIMULATIONS[size]))
     options = dict(names=NAMES, bounds=BOUNDS, start=START, covariance=covariance,
                    simulations=float(SIMULATIONS[size]),
-                   weighting="diagonal", seed=seed, tolerance=1e-3, **SEARCH[size],
+                   weighting=WEIGHTING[size], seed=seed, tolerance=1e-3, **SEARCH[size],
                    jacobian_steps=(0.01, 0.02, 0.05), jacobian_step=0.02, log=log,
                    max_evaluations=max_evaluations)
     if engine == "process":
