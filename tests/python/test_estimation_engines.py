@@ -24,6 +24,7 @@ except ImportError:
 
 import lifecycle_core  # noqa: E402
 from lifecycle_core.estimation import check, estimate, open_engine, read_log  # noqa: E402
+from lifecycle_core.estimation.engines import DASK_WORKER_MALLOC  # noqa: E402
 
 # Drivers, MPI ranks and Dask processes run this interpreter and see this package.
 PYTHON = sys.executable
@@ -96,6 +97,10 @@ def dask_cluster(tmp_path_factory):
         pytest.skip("Dask distributed (python3-distributed) is not installed")
     folder = tmp_path_factory.mktemp("dask")
     scheduler_file = folder / "scheduler.json"
+    (folder / "config").mkdir()  # the workers' malloc thresholds, as docs/estimation.md shows them
+    (folder / "config" / "estimation.yaml").write_text(
+        "distributed:\n  nanny:\n    pre-spawn-environ:\n"
+        + "".join(f"      {name}: {value}\n" for name, value in DASK_WORKER_MALLOC.items()))
     processes = [subprocess.Popen(
         [PYTHON, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
          "--scheduler-file", str(scheduler_file)],
@@ -108,7 +113,7 @@ def dask_cluster(tmp_path_factory):
         processes.append(subprocess.Popen(
             [PYTHON, "-m", "distributed.cli.dask_worker", "--scheduler-file", str(scheduler_file), "--nworkers", "2",
              "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard", "--local-directory", str(folder)],
-            env=ENV, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=dict(ENV, DASK_CONFIG=str(folder / "config")), cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True))
         import distributed
 
@@ -125,6 +130,20 @@ def dask_cluster(tmp_path_factory):
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
                 process.wait()
+
+
+def test_dask_workers_keep_freed_memory_for_the_next_evaluation(dask_cluster):
+    # Dask's nanny would start them with MALLOC_TRIM_THRESHOLD_=65536, which makes every
+    # evaluation fault its panel in afresh: the local cluster sets the thresholds, and a user's
+    # workers take them from the Dask configuration.
+    import distributed
+
+    expected = {name: str(value) for name, value in DASK_WORKER_MALLOC.items()}
+    read = lambda: {name: os.environ.get(name) for name in expected}  # noqa: E731
+    with distributed.Client(dask_cluster) as client:
+        assert list(client.run(read).values()) == [expected] * 2
+    with open_engine("dask", workers=1) as executor:
+        assert executor.submit(read).result() == expected
 
 
 def test_dask_gives_the_same_points_and_estimates(reference, dask_cluster, tmp_path):

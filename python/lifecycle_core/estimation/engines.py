@@ -29,6 +29,12 @@ SINGLE_THREAD_ENV = {
     "NUMEXPR_NUM_THREADS": "1",
 }
 
+# Dask's nanny starts its workers with MALLOC_TRIM_THRESHOLD_=65536: glibc then gives freed memory
+# back at once, and a model that allocates its panel anew every evaluation faults it in again
+# every time (30 % of the example's evaluation). These thresholds keep blocks up to 32 MB on the
+# heap and trim only above 128 MB; docs/estimation.md shows them for a cluster's own workers.
+DASK_WORKER_MALLOC = {"MALLOC_TRIM_THRESHOLD_": 134217728, "MALLOC_MMAP_THRESHOLD_": 33554432}
+
 _models: dict = {}
 
 
@@ -137,13 +143,15 @@ def open_engine(engine="process", workers=None, scheduler=None):
         with MPIPoolExecutor(max_workers=workers) as pool:
             yield pool
     elif engine == "dask":
+        import dask
         import distributed
 
         if scheduler:
             client = distributed.Client(scheduler)
             cluster = None
         else:
-            with _environment(SINGLE_THREAD_ENV):
+            spawn = {**dask.config.get("distributed.nanny.pre-spawn-environ", {}), **DASK_WORKER_MALLOC}
+            with _environment(SINGLE_THREAD_ENV), dask.config.set({"distributed.nanny.pre-spawn-environ": spawn}):
                 cluster = distributed.LocalCluster(
                     n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
                     processes=True, dashboard_address=None, host="127.0.0.1")

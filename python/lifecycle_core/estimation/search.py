@@ -141,9 +141,9 @@ def local_stage(stage, starts, values, method, step, tolerance, max_iterations, 
     def propose(i, r):
         if searches[i].active and r < max_iterations:
             polls[r, i] = searches[i].propose()
-            stage.start(polls[r, i][:_budget_room(r, i)])
+            stage.start(polls[r, i][:budget_room(r, i)])
 
-    def _budget_room(r, i):
+    def budget_room(r, i):
         """How many of the poll's points surely fit in the budget: the points of the polls
         ahead of it in the sequence, or the most a poll not yet made can hold, are counted."""
         room = stage.room()
