@@ -101,17 +101,18 @@ def household_sums(panel, m):
     return sums, labels
 
 
+def profile_means(sums):
+    """Age-bin means over the living households."""
+    return np.array([values.sum() / counts.sum() for counts, values in sums])
+
+
 def profile_moments(sums):
-    """Age-bin means over the living households and their covariance across households
-    (households are the independent units; a bin's mean is a ratio of sums over them)."""
-    means, influence = [], []
-    for counts, values in sums:
-        total = counts.sum()
-        mean = values.sum() / total
-        means.append(mean)
-        influence.append((values - mean * counts) / total)
-    influence = np.array(influence)
-    return np.array(means), influence @ influence.T
+    """profile_means and their covariance across households (households are the independent
+    units; a bin's mean is a ratio of sums over them)."""
+    means = profile_means(sums)
+    influence = np.array([(values - mean * counts) / counts.sum()
+                          for (counts, values), mean in zip(sums, means)])
+    return means, influence @ influence.T
 
 
 def simulate_households(m, policy, draws):
@@ -145,15 +146,19 @@ class ExampleModel:
         self.base = parameters(self.size, seed=seed, simulations=self.simulations)
         self.draws = lifecycle_demo.draw_shocks(lifecycle_demo.set_up_model(self.base), self.base)
 
-    def simulate(self, theta):
+    def households(self, theta):
         p = parameters(self.size, theta, seed=self.base.seed, simulations=self.simulations)
         m = lifecycle_demo.set_up_model(p)
         policy, _, _ = lifecycle_demo.solve_backward(m, 1, lambda text: None)
-        sums, labels = simulate_households(m, policy, self.draws)
+        return simulate_households(m, policy, self.draws)
+
+    def simulate(self, theta):
+        """The means of every bin, their covariance and the bins' labels."""
+        sums, labels = self.households(theta)
         return profile_moments(sums) + (labels,)
 
     def __call__(self, theta):
-        return self.simulate(theta)[0][list(self.kept)]
+        return profile_means(self.households(theta)[0])[list(self.kept)]
 
 
 def make_data(path=DATA_FILE):
@@ -186,8 +191,8 @@ def fit_panels(labels):
     return panels
 
 
-def run(engine="process", workers=None, scheduler=None, log=None, size="small", seed=0,
-        max_evaluations=None, output_dir=None, quiet=False):
+def estimation(size, seed, log=None, max_evaluations=None):
+    """The example's simulate function, data moments and estimate() options at a size."""
     data, moments, covariance = load_data(size)
     simulate = ModelFunction(ExampleModel, (size, lifecycle_demo.Parameters.seed, tuple(data["kept"]),
                                             SIMULATIONS[size]))
@@ -196,6 +201,13 @@ def run(engine="process", workers=None, scheduler=None, log=None, size="small", 
                    weighting=WEIGHTING[size], seed=seed, tolerance=1e-3, **SEARCH[size],
                    jacobian_steps=(0.01, 0.02, 0.05), jacobian_step=0.02, log=log,
                    max_evaluations=max_evaluations)
+    return simulate, moments, options
+
+
+def run(engine="process", workers=None, scheduler=None, log=None, size="small", seed=0,
+        max_evaluations=None, output_dir=None, quiet=False):
+    data = load_data(size)[0]
+    simulate, moments, options = estimation(size, seed, log, max_evaluations)
     if engine == "process":
         result = estimate(simulate, moments, workers=workers, **options)
     else:
