@@ -158,6 +158,27 @@ def test_resume_reuses_the_log_and_ends_with_the_uninterrupted_estimates(tmp_pat
     assert again.new_evaluations == 0 and again.to_json() == whole.to_json()
 
 
+def test_a_log_whose_evaluations_all_need_a_sequence_is_resumed(tmp_path):
+    # Logs of the release that numbered every evaluation at once declare sequence NOT NULL; the
+    # resumed run copies them into the present tables and goes on to the uninterrupted result.
+    arguments, _, _ = check.problem()
+    whole = estimate(**arguments, workers=2, log=tmp_path / "whole.sqlite")
+    cut = tmp_path / "cut.sqlite"
+    estimate(**arguments, workers=2, log=cut, max_evaluations=150)
+    with sqlite3.connect(cut) as db:
+        for table in ("evaluations", "failures"):
+            (create,) = db.execute("SELECT sql FROM sqlite_master WHERE name=?", (table,)).fetchone()
+            db.execute(f"ALTER TABLE {table} RENAME TO {table}_now")
+            db.execute(create.replace("sequence  INTEGER,", "sequence  INTEGER NOT NULL,"))
+            db.execute(f"INSERT INTO {table} SELECT * FROM {table}_now")
+            db.execute(f"DROP TABLE {table}_now")
+        assert db.execute("SELECT COUNT(*) FROM evaluations").fetchone() == (150,)
+        assert [c[3] for c in db.execute("PRAGMA table_info(evaluations)") if c[1] == "sequence"] == [1]
+    resumed = estimate(**arguments, workers=2, log=cut)
+    assert resumed.to_json() == whole.to_json() and resumed.new_evaluations == whole.evaluations - 150
+    assert log_rows(cut) == log_rows(tmp_path / "whole.sqlite")
+
+
 def test_a_log_of_other_settings_is_refused(tmp_path):
     arguments, _, _ = check.problem()
     log = tmp_path / "log.sqlite"

@@ -57,6 +57,24 @@ class EvaluationLog:
         self._db.execute("PRAGMA journal_mode=WAL")
         self._db.execute("PRAGMA synchronous=FULL")
         self._db.executescript(_SCHEMA)
+        self._allow_unplaced_evaluations()
+
+    def _allow_unplaced_evaluations(self):
+        """Logs written before polls were evaluated ahead require every evaluation's sequence;
+        such a log's tables are copied, in one transaction, into ones that do not."""
+        creates = {statement.split()[5]: statement for statement in _SCHEMA.split(";") if "CREATE" in statement}
+        old = [table for table in ("evaluations", "failures")
+               if any(column[1] == "sequence" and column[3]
+                      for column in self._db.execute(f"PRAGMA table_info({table})"))]
+        if not old:
+            return
+        with self._db:
+            self._db.execute("BEGIN IMMEDIATE")
+            for table in old:
+                self._db.execute(f"ALTER TABLE {table} RENAME TO {table}_required")
+                self._db.execute(creates[table])
+                self._db.execute(f"INSERT INTO {table} SELECT * FROM {table}_required")
+                self._db.execute(f"DROP TABLE {table}_required")
 
     def close(self):
         self._db.close()
