@@ -179,15 +179,16 @@ class _Evaluations:
         return np.array([self._criterion(k) for k in keys])
 
     def cancel(self):
-        """Stop the evaluations still queued; the running ones finish and are logged."""
+        """Stop the evaluations still queued; the running ones finish and are logged (a lost
+        one is not submitted again)."""
+        for future, _, _ in self.running.values():
+            future.cancel()
+        concurrent.futures.wait([f for f, _, _ in self.running.values()])
         for key, (future, _, _) in list(self.running.items()):
-            if future.cancel():
+            if future.cancelled() or future.exception() is not None:
                 del self.running[key]
-        while self.running:
-            try:
-                self.wait()
-            except (EngineError, concurrent.futures.BrokenExecutor):
-                break
+            else:
+                self._take(key)
 
     def _criterion(self, key):
         return inference.criterion(self.data - self.moments[key], self.weights)
